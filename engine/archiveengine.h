@@ -1,0 +1,56 @@
+// The one entry to archive work for every front end. Operations block the calling thread, call
+// their callbacks on it and return an ArchiveError by value instead of throwing; Load and Open run
+// on a window thread, the others as TaskRunner tasks (Extract also on the window thread for a
+// drag-out). One engine serves one running operation at a time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/archivesession.h"
+#include "engine/archivetypes.h"
+#include "engine/cancellationtoken.h"
+
+namespace PelkArchive {
+
+class ArchiveEngine {
+public:
+    ArchiveEngine();
+    ~ArchiveEngine();
+    ArchiveEngine(const ArchiveEngine&) = delete;
+    ArchiveEngine& operator=(const ArchiveEngine&) = delete;
+
+    // Loads the engine library and its format table. A failed Load leaves the engine as it was;
+    // sessions keep the library they were opened with.
+    ArchiveError Load(const std::filesystem::path& libraryPath);
+    bool IsLoaded() const;
+    const std::vector<FormatInfo>& Formats() const;
+
+    // Empties `slot`, then fills it only on success. Code WrongPassword asks the front end to
+    // prompt for a password and call again; the engine never prompts.
+    ArchiveError Open(const std::filesystem::path& archivePath, std::unique_ptr<ArchiveSession>& slot,
+                      const std::wstring& password) const;
+
+    // Empty `indices` means every item. Files already written stay when extraction fails.
+    ArchiveError Extract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
+                         const ExtractOptions& options, const CancellationToken& token,
+                         const TaskCallbacks& callbacks) const;
+    ArchiveError Test(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
+                      const CancellationToken& token, const TaskCallbacks& callbacks) const;
+
+private:
+    ArchiveError RunExtract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
+                            const ExtractOptions& options, const CancellationToken& token,
+                            const TaskCallbacks& callbacks, bool testMode) const;
+
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The engine library beside the running program.
+std::filesystem::path DefaultEngineLibraryPath();
+
+}  // namespace PelkArchive

@@ -1,0 +1,25 @@
+// The one mapping from an HRESULT, or an escaped exception, to an ArchiveError.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "engine/archivetypes.h"
+
+namespace PelkArchive {
+
+// E_ABORT -> Cancelled, E_ACCESSDENIED -> AccessDenied; a Windows-facility HRESULT decides by its
+// low 16 bits (2 or 3 -> NotFound, 5 or 32 -> AccessDenied, others -> IoError); anything else gets
+// `fallback`. systemCode is the HRESULT.
+ArchiveError ErrorFromHResult(HRESULT result, ArchiveErrorCode fallback, std::wstring message);
+
+// Code Internal with the exception's text. The text is UTF-8 on this platform and is decoded as
+// such (invalid bytes become U+FFFD).
+ArchiveError ErrorFromException(const std::exception& exception);
+ArchiveError ErrorFromUnknownException();
+
+inline ArchiveError MakeError(ArchiveErrorCode code, std::int32_t systemCode, std::wstring message) {
+    return {code, systemCode, std::move(message)};
+}
+
+}  // namespace PelkArchive

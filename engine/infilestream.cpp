@@ -1,0 +1,106 @@
+#include "engine/infilestream.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/win32/lasterror.h"
+
+namespace PelkArchive {
+
+namespace {
+constexpr UInt32 kMaxChunk = 0x400000;
+}
+
+HRESULT LastErrorResult() { return Platform::LastErrorAsHResult(); }
+
+bool CInFileStream::Open(const std::filesystem::path& path) {
+    informationValid_ = false;
+    return file_.Open(path, Platform::GENERIC_READ, Platform::FILE_SHARE_READ, Platform::OPEN_EXISTING);
+}
+
+HRESULT CInFileStream::QueryInterface(const GUID& iid, void** object) {
+    return Com::AnswerInterface(iid, object,
+                                {{Com::IID_IUnknown, static_cast<IInStream*>(this)},
+                                 {IID_IInStream, static_cast<IInStream*>(this)},
+                                 {IID_ISequentialInStream, static_cast<IInStream*>(this)},
+                                 {IID_IStreamGetSize, static_cast<IStreamGetSize*>(this)},
+                                 {IID_IStreamGetProps, static_cast<IStreamGetProps*>(this)},
+                                 {IID_IStreamGetProps2, static_cast<IStreamGetProps2*>(this)},
+                                 {IID_IStreamGetProp, static_cast<IStreamGetProp*>(this)}});
+}
+
+HRESULT CInFileStream::Read(void* data, UInt32 size, UInt32* processedSize) {
+    UInt32 processed = 0;
+    const bool ok = size == 0 || file_.Read(data, std::min(size, kMaxChunk), processed);
+    if (processedSize) *processedSize = processed;
+    return ok ? S_OK : LastErrorResult();
+}
+
+HRESULT CInFileStream::Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) {
+    if (seekOrigin > Platform::FILE_END) return STG_E_INVALIDFUNCTION;
+    UInt64 position = 0;
+    if (!file_.Seek(offset, seekOrigin, position)) return LastErrorResult();
+    if (newPosition) *newPosition = position;
+    return S_OK;
+}
+
+HRESULT CInFileStream::GetSize(UInt64* size) {
+    UInt64 value = 0;
+    if (!file_.GetSize(value)) return LastErrorResult();
+    *size = value;
+    return S_OK;
+}
+
+HRESULT CInFileStream::EnsureInformation() {
+    if (informationValid_) return S_OK;
+    if (!file_.GetInformation(information_)) return LastErrorResult();
+    informationValid_ = true;
+    return S_OK;
+}
+
+HRESULT CInFileStream::GetProps(UInt64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime, UInt32* attrib) {
+    if (const HRESULT result = EnsureInformation(); result != S_OK) return result;
+    if (size) *size = information_.size;
+    if (cTime) *cTime = information_.created;
+    if (aTime) *aTime = information_.accessed;
+    if (mTime) *mTime = information_.modified;
+    if (attrib) *attrib = information_.attributes;
+    return S_OK;
+}
+
+HRESULT CInFileStream::GetProps2(CStreamFileProps* props) {
+    if (const HRESULT result = EnsureInformation(); result != S_OK) return result;
+    props->Size = information_.size;
+    props->VolID = information_.volumeSerial;
+    props->FileID_Low = information_.fileIndex;
+    props->FileID_High = 0;
+    props->NumLinks = 1;
+    props->Attrib = information_.attributes;
+    props->CTime = information_.created;
+    props->ATime = information_.accessed;
+    props->MTime = information_.modified;
+    return S_OK;
+}
+
+HRESULT CInFileStream::GetProperty(PROPID propId, PROPVARIANT* value) {
+    if (const HRESULT result = EnsureInformation(); result != S_OK) return result;
+    switch (propId) {
+        case ItemProperty::kSize: Com::SetUInt64Variant(value, information_.size); break;
+        case ItemProperty::kAttributes: Com::SetUInt32Variant(value, information_.attributes); break;
+        case ItemProperty::kCreated: Com::SetFileTimeVariant(value, information_.created); break;
+        case ItemProperty::kAccessed: Com::SetFileTimeVariant(value, information_.accessed); break;
+        case ItemProperty::kModified: Com::SetFileTimeVariant(value, information_.modified); break;
+        // Linux knows the real mode, type bits included; there is nothing to synthesise.
+        case ItemProperty::kPosixAttributes: Com::SetUInt32Variant(value, information_.posixMode); break;
+        default: break;
+    }
+    return S_OK;
+}
+
+HRESULT CInFileStream::ReloadProps() {
+    informationValid_ = false;
+    return EnsureInformation();
+}
+
+}  // namespace PelkArchive

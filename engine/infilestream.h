@@ -1,0 +1,45 @@
+// A file opened for reading, handed to the library as an input stream. Reads go to the system in
+// pieces of at most 4 MiB.
+#pragma once
+
+#include <filesystem>
+
+#include "engine/myunknown.h"
+#include "engine/sevenzipinterfaces.h"
+#include "platform/file/filehandle.h"
+
+namespace PelkArchive {
+
+class CInFileStream final : public CMyUnknownImp,
+                            public IInStream,
+                            public IStreamGetSize,
+                            public IStreamGetProps,
+                            public IStreamGetProps2,
+                            public IStreamGetProp {
+public:
+    // GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING; on failure the last error is left for the caller.
+    bool Open(const std::filesystem::path& path);
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override;
+    PELK_UNKNOWN_IMP
+
+    HRESULT Read(void* data, UInt32 size, UInt32* processedSize) override;
+    HRESULT Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) override;
+    HRESULT GetSize(UInt64* size) override;
+    HRESULT GetProps(UInt64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime, UInt32* attrib) override;
+    HRESULT GetProps2(CStreamFileProps* props) override;
+    HRESULT GetProperty(PROPID propId, PROPVARIANT* value) override;
+    HRESULT ReloadProps() override;
+
+private:
+    HRESULT EnsureInformation();
+
+    Platform::FileHandle file_;
+    Platform::FileInformation information_;
+    bool informationValid_ = false;
+};
+
+// HRESULT_FROM_WIN32 of the thread's last error, E_FAIL when it is 0.
+HRESULT LastErrorResult();
+
+}  // namespace PelkArchive

@@ -1,0 +1,36 @@
+// A file opened for writing, handed to the library as an output stream. Writes loop until every
+// byte is written, at most 4 MiB per system call; the last Release closes the file.
+#pragma once
+
+#include <filesystem>
+
+#include "engine/myunknown.h"
+#include "engine/sevenzipinterfaces.h"
+#include "platform/file/filehandle.h"
+
+namespace PelkArchive {
+
+class COutFileStream final : public CMyUnknownImp, public IOutStream {
+public:
+    // GENERIC_WRITE, FILE_SHARE_READ and the given disposition (an existing file is truncated by
+    // CREATE_ALWAYS); on failure the last error is left for the caller.
+    bool Create(const std::filesystem::path& path, DWORD disposition = Platform::CREATE_ALWAYS);
+    // Closes the file now (the object may live on); false when the system reported an error.
+    bool Close() { return file_.Close(); }
+    bool IsOpen() const { return file_.IsOpen(); }
+    UInt64 BytesWritten() const { return bytesWritten_; }
+    Platform::FileHandle& File() { return file_; }
+
+    HRESULT QueryInterface(const GUID& iid, void** object) override;
+    PELK_UNKNOWN_IMP
+
+    HRESULT Write(const void* data, UInt32 size, UInt32* processedSize) override;
+    HRESULT Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) override;
+    HRESULT SetSize(UInt64 newSize) override;
+
+private:
+    Platform::FileHandle file_;
+    UInt64 bytesWritten_ = 0;
+};
+
+}  // namespace PelkArchive

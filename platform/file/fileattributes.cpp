@@ -1,0 +1,107 @@
+#include "platform/file/fileattributes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/win32/lasterror.h"
+
+namespace Platform {
+
+namespace {
+// Ticks between 1601-01-01 and 1970-01-01.
+constexpr Int64 kUnixEpochTicks = 116444736000000000LL;
+constexpr Int64 kTicksPerSecond = 10000000;
+}  // namespace
+
+UInt64 FileTimeToTicks(FILETIME time) {
+    return (static_cast<UInt64>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FILETIME FileTimeFromTicks(UInt64 ticks) {
+    return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+FILETIME FileTimeFromTimespec(const timespec& time) {
+    const Int64 ticks = static_cast<Int64>(time.tv_sec) * kTicksPerSecond + time.tv_nsec / 100 + kUnixEpochTicks;
+    return FileTimeFromTicks(ticks < 0 ? 0 : static_cast<UInt64>(ticks));
+}
+
+timespec TimespecFromFileTime(FILETIME time) {
+    const Int64 sinceEpoch = static_cast<Int64>(FileTimeToTicks(time)) - kUnixEpochTicks;
+    Int64 seconds = sinceEpoch / kTicksPerSecond;
+    Int64 remainder = sinceEpoch % kTicksPerSecond;
+    if (remainder < 0) {
+        remainder += kTicksPerSecond;
+        --seconds;
+    }
+    return {static_cast<time_t>(seconds), static_cast<long>(remainder * 100)};
+}
+
+DWORD AttributesFromMode(mode_t mode, std::string_view fileName) {
+    DWORD attributes = 0;
+    if (S_ISDIR(mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (S_ISLNK(mode)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!(mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (fileName.size() > 1 && fileName.front() == '.' && fileName != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    return attributes | FILE_ATTRIBUTE_UNIX_EXTENSION | (static_cast<DWORD>(mode & 0xFFFF) << 16);
+}
+
+FileInformation InformationFromStat(const struct stat& st, std::string_view fileName) {
+    FileInformation info;
+    info.attributes = AttributesFromMode(st.st_mode, fileName);
+    info.created = FileTimeFromTimespec(st.st_ctim);
+    info.accessed = FileTimeFromTimespec(st.st_atim);
+    info.modified = FileTimeFromTimespec(st.st_mtim);
+    info.size = S_ISREG(st.st_mode) ? static_cast<UInt64>(st.st_size) : 0;
+    info.volumeSerial = st.st_dev;
+    info.fileIndex = st.st_ino;
+    info.links = static_cast<UInt32>(st.st_nlink);
+    info.posixMode = st.st_mode;
+    return info;
+}
+
+bool GetFileAttributesEx(const std::filesystem::path& path, FileInformation& info) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    info = InformationFromStat(st, path.filename().native());
+    return true;
+}
+
+bool SetFileModifiedTime(const std::filesystem::path& path, FILETIME modified) {
+    const timespec times[2] = {{0, UTIME_OMIT}, TimespecFromFileTime(modified)};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+bool SetFileAttributes(const std::filesystem::path& path, DWORD attributes) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
+        SetLastErrorFromErrno(S_ISLNK(st.st_mode) ? EPERM : errno);
+        return false;
+    }
+    mode_t mode = st.st_mode & 07777;
+    if (const UInt32 posix = PosixModeFromAttributes(attributes)) {
+        mode = posix & 01777;  // permission and sticky bits; never setuid or setgid
+    } else if (attributes & FILE_ATTRIBUTE_READONLY) {
+        mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    } else {
+        mode |= S_IWUSR;
+    }
+    mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (::chmod(path.c_str(), mode) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Platform

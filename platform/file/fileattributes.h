@@ -1,0 +1,41 @@
+// Windows file attributes and FILETIMEs derived from POSIX status, and the calls that set them.
+//
+// Attributes: folder 0x10, read-only 0x1 when the owner cannot write, hidden 0x2 for dot-names,
+// reparse point 0x400 for symbolic links, normal 0x80 when nothing else applies; the POSIX st_mode
+// rides in the high 16 bits together with 0x8000, the form 7-Zip stores on Unix systems.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/file/filehandle.h"
+#include "platform/win32/types.h"
+
+namespace Platform {
+
+UInt64 FileTimeToTicks(FILETIME time);
+FILETIME FileTimeFromTicks(UInt64 ticks);
+FILETIME FileTimeFromTimespec(const timespec& time);
+timespec TimespecFromFileTime(FILETIME time);
+
+DWORD AttributesFromMode(mode_t mode, std::string_view fileName);
+FileInformation InformationFromStat(const struct stat& st, std::string_view fileName);
+
+// The POSIX mode an attribute word carries (0 when it carries none).
+inline UInt32 PosixModeFromAttributes(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_UNIX_EXTENSION) ? attributes >> 16 : 0;
+}
+
+// GetFileAttributesExW: the status of the path itself (a symbolic link is not followed).
+bool GetFileAttributesEx(const std::filesystem::path& path, FileInformation& info);
+
+// SetFileTime with only the last-write time given.
+bool SetFileModifiedTime(const std::filesystem::path& path, FILETIME modified);
+
+// SetFileAttributesW. A word carrying a POSIX mode sets those permission bits, never setuid or
+// setgid; a plain Windows word only toggles the owner's write permission for FILE_ATTRIBUTE_READONLY.
+bool SetFileAttributes(const std::filesystem::path& path, DWORD attributes);
+
+}  // namespace Platform

@@ -1,0 +1,30 @@
+// pelkarc's command line: a command, its positional arguments and options.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/archivetypes.h"
+
+namespace PelkArc {
+
+struct CommandLine {
+    std::string command;
+    std::vector<std::string> positional;
+    std::wstring password;
+    std::string overwrite = "ask";  // overwrite, skip, rename or ask
+    std::vector<std::uint32_t> indices;
+    bool restoreTimes = true;
+    bool progress = false;
+};
+
+// Parses argv[1..]; on a malformed line returns nothing and sets `problem`.
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& problem);
+
+std::optional<PelkArchive::OverwriteMode> ParseOverwriteMode(const std::string& text);
+
+extern const char kUsage[];
+
+}  // namespace PelkArc
