@@ -23,18 +23,18 @@ char32_t DecodeOne(std::string_view text, size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     const int length = SequenceLength(lead);
     if (length == 1) return text[pos++];
-    if (length == 0 || pos + length > text.size()) {
+    if (length == 0) {
         ++pos;
         return kReplacement;
     }
     char32_t value = lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[pos + i]);
-        if (!IsContinuation(byte)) {
+        // A truncated or interrupted sequence is replaced as one unit, up to the offending byte.
+        if (pos + i >= text.size() || !IsContinuation(static_cast<unsigned char>(text[pos + i]))) {
             pos += i;
             return kReplacement;
         }
-        value = (value << 6) | (byte & 0x3F);
+        value = (value << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
     }
     static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
     pos += length;

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "engine/archiveengine.h"
+#include "engine/runtimestate.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using namespace PelkArchive;
+using PelkTest::FakeEngineFolder;
+
+std::filesystem::path Fake(const char* variant) {
+    return FakeEngineFolder() / (std::string("fake7z_") + variant + ".so");
+}
+
+TEST(Load, RealLibraryReportsWritable7zAndZip) {
+    ArchiveEngine engine;
+    ASSERT_TRUE(engine.Load(PelkTest::EngineLibraryPath()).Ok());
+    const auto& formats = engine.Formats();
+    EXPECT_GE(formats.size(), 40u);
+    int writable = 0;
+    for (const auto& format : formats) {
+        if ((format.name == L"7z" || format.name == L"zip") && format.canUpdate) ++writable;
+    }
+    EXPECT_EQ(writable, 2);
+}
+
+TEST(Load, FailuresReportTheirCodeAndKeepTheEngineAsItWas) {
+    const struct {
+        const char* name;
+        std::filesystem::path library;
+        ArchiveErrorCode code;
+        std::wstring message;
+    } rows[] = {
+        {"missing file", "/nonexistent/7z.so", ArchiveErrorCode::EngineNotLoaded, L"Cannot load 7z.dll: /nonexistent/7z.so"},
+        {"missing entry point", Fake("no_create_object"), ArchiveErrorCode::EngineInvalid,
+         L"7z.dll does not expose the required archive ABI"},
+        {"no formats", Fake("no_formats"), ArchiveErrorCode::EngineInvalid, L"7z.dll did not report any archive formats"},
+        {"no valid class ID", Fake("all_invalid"), ArchiveErrorCode::EngineInvalid, L"7z.dll format metadata is invalid"},
+    };
+    ArchiveEngine engine;
+    for (const auto& row : rows) {
+        const ArchiveError error = engine.Load(row.library);
+        EXPECT_EQ(error.code, row.code) << row.name;
+        EXPECT_EQ(error.message, row.message) << row.name;
+        EXPECT_FALSE(engine.IsLoaded()) << row.name;
+    }
+    ASSERT_TRUE(engine.Load(PelkTest::EngineLibraryPath()).Ok());
+    const size_t count = engine.Formats().size();
+    EXPECT_FALSE(engine.Load(Fake("no_formats")).Ok());
+    EXPECT_TRUE(engine.IsLoaded()) << "a failed load leaves a loaded engine usable";
+    EXPECT_EQ(engine.Formats().size(), count);
+    std::unique_ptr<ArchiveSession> session;
+    EXPECT_EQ(engine.Open("/nonexistent.7z", session, L"").code, ArchiveErrorCode::NotFound);
+}
+
+TEST(Load, OperationsBeforeLoadFail) {
+    ArchiveEngine engine;
+    std::unique_ptr<ArchiveSession> session;
+    const auto error = engine.Open("/tmp", session, L"");
+    EXPECT_EQ(error.code, ArchiveErrorCode::EngineNotLoaded);
+    EXPECT_EQ(error.message, L"Archive engine is not loaded");
+}
+
+TEST(Load, MalformedHandlersAreDroppedAndExtensionsSplit) {
+    ArchiveEngine engine;
+    ASSERT_TRUE(engine.Load(Fake("table")).Ok());
+    const auto& formats = engine.Formats();
+    ASSERT_EQ(formats.size(), 2u) << "15- and 17-byte class IDs are left out";
+    EXPECT_EQ(formats[0].name, L"zip");
+    EXPECT_FALSE(formats[0].canUpdate);
+    EXPECT_EQ(formats[1].extensions, (std::vector<std::wstring>{L"7z", L"001", L"zip"}));
+    EXPECT_TRUE(formats[1].canUpdate);
+}
+
+std::vector<std::wstring> Names(const std::vector<const FormatRecord*>& records) {
+    std::vector<std::wstring> names;
+    for (const auto* record : records) names.push_back(record->name);
+    return names;
+}
+
+TEST(FormatLookup, ExtensionDecidesOnlyTheOrder) {
+    std::vector<FormatRecord> formats(3);
+    formats[0].name = L"zip";
+    formats[0].lowerExtensions = {L"zip"};
+    formats[1].name = L"7z";
+    formats[1].lowerExtensions = {L"7z"};
+    formats[2].name = L"Split";
+    formats[2].lowerExtensions = {L"001"};
+    using Names_ = std::vector<std::wstring>;
+    EXPECT_EQ(Names(CandidatesForPath(formats, "/a/a.7z")), (Names_{L"7z", L"zip", L"Split"}));
+    EXPECT_EQ(Names(CandidatesForPath(formats, "/a/a.bin")), (Names_{L"zip", L"7z", L"Split"}));
+    EXPECT_EQ(Names(CandidatesForPath(formats, "/a/A.ZIP")), (Names_{L"zip", L"7z", L"Split"}));
+    EXPECT_EQ(Names(SevenZipAndZipFormats(formats)), (Names_{L"zip", L"7z"}));
+    EXPECT_EQ(WritableFormat(formats, ArchiveFormat::Zip), nullptr) << "zip without update support";
+    formats[1].canUpdate = true;
+    EXPECT_EQ(WritableFormat(formats, ArchiveFormat::SevenZip), &formats[1]);
+}
+
+TEST(FormatLookup, ExtensionOfAPath) {
+    const struct {
+        const char* path;
+        std::wstring expected;
+    } rows[] = {{"/a/x.7Z", L"7z"}, {"/a/x.tar.gz", L"gz"}, {"/a/x.", L""}, {"/a/..", L""},
+                {"/a/noext", L""},  {"/a/x.zip:stream", L"zip"}, {"/a.b/x", L""}};
+    for (const auto& row : rows) EXPECT_EQ(LookupExtension(row.path), row.expected) << row.path;
+}
+
+}  // namespace

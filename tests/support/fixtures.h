@@ -1,0 +1,28 @@
+// Archives made at test time: ordinary ones by the 7zz peer, hostile ones (that no archiver writes)
+// by a few lines of Python, each named after the fault it shows.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace PelkTest {
+
+// A small tree with a Chinese name, a nested folder and a read-only file:
+//   docs/readme.txt, docs/子目录/文件.txt, docs/locked.txt (0444), top.bin
+void MakeSampleTree(const std::filesystem::path& root);
+
+// 7zz a ARCHIVE SOURCES... with extra switches, run inside `workingDirectory`.
+void Make7zz(const std::filesystem::path& workingDirectory, const std::string& archive,
+             const std::vector<std::string>& sources, const std::vector<std::string>& switches = {});
+
+// A ZIP whose entries carry the given names verbatim, each holding "data".
+void MakeZipWithNames(const std::filesystem::path& archive, const std::vector<std::string>& names);
+
+// A tar with plain.txt, then a symbolic link, a hard link and a FIFO, then after.txt.
+void MakeTarWithLinks(const std::filesystem::path& archive);
+
+// Random bytes (incompressible), reproducible from `seed`.
+std::string RandomBytes(size_t size, unsigned seed);
+
+}  // namespace PelkTest

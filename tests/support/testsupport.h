@@ -1,0 +1,62 @@
+// Helpers shared by the tests: temporary folders, files, child processes and a loaded engine.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/archiveengine.h"
+#include "engine/archivetypes.h"
+
+namespace PelkTest {
+
+// A fresh folder under the temporary folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& content);
+std::string ReadFile(const std::filesystem::path& path);
+// Every regular file below `root`, as relative path -> content.
+std::vector<std::pair<std::string, std::string>> FileTree(const std::filesystem::path& root);
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a program with an argument vector (no shell), feeding `input` to its standard input.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
+                         const std::filesystem::path& workingDirectory = {});
+// Runs and fails the test when the exit code is not 0.
+void RunOrFail(const std::vector<std::string>& argv, const std::filesystem::path& workingDirectory = {});
+// Runs a short Python script (fixtures no tool makes); arguments follow as sys.argv[1:].
+void RunPython(const std::string& script, const std::vector<std::string>& arguments = {});
+
+// The folder holding the built programs and the 7z.so link.
+std::filesystem::path BinaryFolder();
+std::filesystem::path EngineLibraryPath();
+// The folder holding the fake engine libraries built for the loader tests.
+std::filesystem::path FakeEngineFolder();
+
+// An engine loaded from the real library; fails the test when loading fails.
+PelkArchive::ArchiveEngine& LoadedEngine();
+
+std::string Describe(const PelkArchive::ArchiveError& error);
+
+}  // namespace PelkTest
+
+namespace PelkArchive {
+// Lets gtest print whole records when an expectation fails.
+void PrintTo(const ArchiveError& error, std::ostream* out);
+}  // namespace PelkArchive

@@ -1,0 +1,61 @@
+// pelkarc as scripts use it: its output lines, exit status and error line.
+#include <gtest/gtest.h>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using namespace PelkTest;
+
+ProcessResult Pelkarc(std::vector<std::string> arguments, const std::string& input = {}) {
+    arguments.insert(arguments.begin(), (BinaryFolder() / "pelkarc").string());
+    return RunProcess(arguments, input);
+}
+
+std::string LastLine(const std::string& text) {
+    const auto end = text.find_last_not_of('\n');
+    const auto start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+TEST(Pelkarc, ListsOneTabSeparatedLinePerItem) {
+    TempDir dir;
+    WriteFile(dir / "文件.txt", "hello");
+    Make7zz(dir.Path(), "a.zip", {"文件.txt"}, {"-mx0"});
+    const auto result = Pelkarc({"list", (dir / "a.zip").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("0\t文件.txt\t5\t5\t")) << result.out;
+    EXPECT_NE(result.out.find("\t3610A686\t"), std::string::npos) << "CRC as eight hex digits";
+    EXPECT_TRUE(result.out.ends_with("\tStore\tf\t0\n")) << result.out;
+}
+
+TEST(Pelkarc, FailuresExitWithTheCodeAndEndWithTheErrorLine) {
+    TempDir dir;
+    const auto missing = Pelkarc({"list", (dir / "missing.7z").string()});
+    EXPECT_EQ(missing.exitCode, 5);
+    EXPECT_EQ(LastLine(missing.err), "error 5 0x00000000: Archive does not exist");
+    const auto usage = Pelkarc({"extract", "-o", "sometimes"});
+    EXPECT_EQ(usage.exitCode, 4);
+    EXPECT_TRUE(LastLine(usage.err).starts_with("error 4 0x00000000: ")) << usage.err;
+
+    MakeZipWithNames(dir / "h.zip", {"../escape.txt"});
+    const auto unsafe = Pelkarc({"extract", (dir / "h.zip").string(), (dir / "out").string()});
+    EXPECT_EQ(unsafe.exitCode, 10);
+    EXPECT_EQ(LastLine(unsafe.err), "error 10 0x00000000: Blocked unsafe archive path: ../escape.txt");
+}
+
+TEST(Pelkarc, AskReadsOneAnswerPerQuestion) {
+    TempDir dir;
+    for (const char* name : {"1.txt", "2.txt"}) WriteFile(dir / "src" / name, "new");
+    Make7zz(dir / "src", "../n.7z", {"1.txt", "2.txt"});
+    for (const char* name : {"1.txt", "2.txt"}) WriteFile(dir / "out" / name, "old");
+    const auto answered = Pelkarc({"extract", (dir / "n.7z").string(), (dir / "out").string(), "-o", "ask"}, "skip\nrename\n");
+    EXPECT_EQ(answered.exitCode, 0) << answered.err;
+    EXPECT_EQ(FileTree(dir / "out"), (std::vector<std::pair<std::string, std::string>>{
+                                         {"1.txt", "old"}, {"2 (1).txt", "new"}, {"2.txt", "old"}}));
+    const auto ended = Pelkarc({"extract", (dir / "n.7z").string(), (dir / "out").string()}, "");
+    EXPECT_EQ(ended.exitCode, 11) << "the end of input cancels";
+}
+
+}  // namespace
