@@ -1,5 +1,11 @@
 #include "engine/archiveengine.h"
 
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/archiveupdater.h"
+#include "engine/sourcescanner.h"
+
 #include "engine/errormapping.h"
 #include "engine/extractcallback.h"
 #include "engine/runtimestate.h"
@@ -27,18 +33,23 @@ ArchiveError ArchiveEngine::Load(const std::filesystem::path& libraryPath) {
     std::shared_ptr<RuntimeState> runtime;
     if (ArchiveError error = LoadRuntimeState(libraryPath, runtime); !error.Ok()) return error;
     std::vector<FormatInfo> formats;
-    for (const auto& record : runtime->formats) formats.push_back({record.name, record.extensions, record.canUpdate});
+    for (const auto& record : runtime->formats)
+        formats.push_back({record.name, record.extensions, record.canUpdate});
     state_->formats = std::move(formats);
     state_->runtime = std::move(runtime);
     return {};
 }
 
-bool ArchiveEngine::IsLoaded() const { return static_cast<bool>(state_->runtime); }
+bool ArchiveEngine::IsLoaded() const {
+    return static_cast<bool>(state_->runtime);
+}
 
-const std::vector<FormatInfo>& ArchiveEngine::Formats() const { return state_->formats; }
+const std::vector<FormatInfo>& ArchiveEngine::Formats() const {
+    return state_->formats;
+}
 
-ArchiveError ArchiveEngine::Open(const std::filesystem::path& archivePath, std::unique_ptr<ArchiveSession>& slot,
-                                 const std::wstring& password) const {
+ArchiveError ArchiveEngine::Open(const std::filesystem::path& archivePath,
+                                 std::unique_ptr<ArchiveSession>& slot, const std::wstring& password) const {
     slot.reset();
     if (!IsLoaded()) return kNotLoaded;
     return SessionOpener::Open(state_->runtime, archivePath, password, slot);
@@ -59,10 +70,12 @@ ArchiveError ArchiveEngine::Test(const ArchiveSession* session, const std::vecto
     return RunExtract(session, indices, options, token, callbacks, true);
 }
 
-ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
+ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
+                                       const std::vector<std::uint32_t>& indices,
                                        const ExtractOptions& options, const CancellationToken& token,
                                        const TaskCallbacks& callbacks, bool testMode) const {
-    if (!session || !session->IsOpen()) return {ArchiveErrorCode::InvalidArgument, 0, L"Archive session is closed"};
+    if (!session || !session->IsOpen())
+        return {ArchiveErrorCode::InvalidArgument, 0, L"Archive session is closed"};
     if (!testMode && options.destination.empty())
         return {ArchiveErrorCode::InvalidArgument, 0, L"Extraction destination is required"};
     for (std::uint32_t index : indices) {
@@ -71,16 +84,117 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session, const std:
     }
     Com::ComPtr<ExtractCallback> callback(
         new ExtractCallback(session->Handler(), session->items, options, token, callbacks, testMode));
-    const HRESULT result = session->Handler()->Extract(indices.empty() ? nullptr : indices.data(),
-                                                       indices.empty() ? 0xFFFFFFFF : static_cast<UInt32>(indices.size()),
-                                                       testMode ? 1 : 0, callback.Get());
+    const HRESULT result = session->Handler()->Extract(
+        indices.empty() ? nullptr : indices.data(),
+        indices.empty() ? 0xFFFFFFFF : static_cast<UInt32>(indices.size()), testMode ? 1 : 0, callback.Get());
     if (token.IsCancelled())
-        return {ArchiveErrorCode::Cancelled, E_ABORT, testMode ? L"Archive test cancelled" : L"Extraction cancelled"};
+        return {ArchiveErrorCode::Cancelled, E_ABORT,
+                testMode ? L"Archive test cancelled" : L"Extraction cancelled"};
     if (!callback->RecordedError().Ok()) return callback->RecordedError();
     if (FAILED(result))
         return ErrorFromHResult(result, ArchiveErrorCode::DataError,
                                 testMode ? L"Archive test failed" : L"Extraction failed");
     return {};
+}
+
+namespace {
+
+bool IsPrintableAscii(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+ArchiveError CheckZipPassword(const CompressionOptions& options) {
+    if (options.format != ArchiveFormat::SevenZip && !IsPrintableAscii(options.password))
+        return {ArchiveErrorCode::InvalidArgument, 0,
+                L"ZIP encryption passwords must contain printable ASCII characters"};
+    return {};
+}
+
+const ArchiveError kReadOnly{ArchiveErrorCode::Unsupported, 0, L"Archive format is read-only"};
+
+}  // namespace
+
+ArchiveError ArchiveEngine::Create(const std::filesystem::path& archivePath,
+                                   const std::vector<std::filesystem::path>& sources,
+                                   const CompressionOptions& options, const CancellationToken& token,
+                                   const TaskCallbacks& callbacks) const {
+    if (!IsLoaded()) return kNotLoaded;
+    if (archivePath.empty() || sources.empty())
+        return {ArchiveErrorCode::InvalidArgument, 0, L"Archive path and sources are required"};
+    if (ArchiveError error = CheckZipPassword(options); !error.Ok()) return error;
+    const FormatRecord* format = WritableFormat(state_->runtime->formats, options.format);
+    if (!format) return {ArchiveErrorCode::Unsupported, 0, L"Requested archive format is not writable"};
+    ScanResult scan = ScanSources(sources, callbacks);
+    if (!scan.error.Ok()) return scan.error;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::absolute(archivePath).parent_path(), ignored);
+    UpdateRequest request;
+    request.runtime = state_->runtime.get();
+    request.format = format;
+    request.target = archivePath;
+    request.newItems = std::move(scan.items);
+    request.options = options;
+    request.token = token;
+    request.callbacks = callbacks;
+    return RunUpdate(request);
+}
+
+ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
+                                const std::vector<std::filesystem::path>& sources,
+                                const CompressionOptions& options, const CancellationToken& token,
+                                const TaskCallbacks& callbacks) const {
+    if (ArchiveError error = CheckZipPassword(options); !error.Ok()) return error;
+    std::unique_ptr<ArchiveSession> session;
+    if (ArchiveError error = Open(archivePath, session, options.password); !error.Ok()) return error;
+    if (!session->canUpdate) return kReadOnly;
+    ScanResult scan = ScanSources(sources, callbacks);
+    if (!scan.error.Ok()) return scan.error;
+    std::unordered_set<std::wstring> newNames;
+    for (const auto& item : scan.items)
+        newNames.insert(LowerCase(item.archiveName));
+    UpdateRequest request;
+    for (const auto& item : session->items) {
+        if (!newNames.contains(LowerCase(item.path))) request.keptIndices.push_back(item.index);
+    }
+    request.runtime = state_->runtime.get();
+    request.format = &session->Format();
+    request.target = archivePath;
+    request.newItems = std::move(scan.items);
+    request.options = options;
+    // Rewriting an archive whose names were encrypted must not write them in the clear.
+    request.options.encryptHeaders = options.encryptHeaders || session->namesEncrypted;
+    request.token = token;
+    request.callbacks = callbacks;
+    request.existingArchive = session->Handler();
+    request.preCommit = [&session] { session->CloseArchive(); };
+    return RunUpdate(request);
+}
+
+ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
+                                   const std::vector<std::uint32_t>& indices, const std::wstring& password,
+                                   const CancellationToken& token, const TaskCallbacks& callbacks) const {
+    if (indices.empty()) return {ArchiveErrorCode::InvalidArgument, 0, L"No archive items were selected"};
+    std::unique_ptr<ArchiveSession> session;
+    if (ArchiveError error = Open(archivePath, session, password); !error.Ok()) return error;
+    if (!session->canUpdate) return kReadOnly;
+    const std::unordered_set<std::uint32_t> removed(indices.begin(), indices.end());
+    UpdateRequest request;
+    for (const auto& item : session->items) {
+        if (!removed.contains(item.index)) request.keptIndices.push_back(item.index);
+    }
+    request.options.format =
+        LowerCase(session->formatName) == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+    request.options.password = password;
+    request.options.encryption = password.empty() ? EncryptionMethod::None : EncryptionMethod::Aes256;
+    request.options.encryptHeaders = session->namesEncrypted;  // never write encrypted names in the clear
+    request.runtime = state_->runtime.get();
+    request.format = &session->Format();
+    request.target = archivePath;
+    request.token = token;
+    request.callbacks = callbacks;
+    request.existingArchive = session->Handler();
+    request.preCommit = [&session] { session->CloseArchive(); };
+    return RunUpdate(request);
 }
 
 std::filesystem::path DefaultEngineLibraryPath() {

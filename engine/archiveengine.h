@@ -41,6 +41,19 @@ public:
     ArchiveError Test(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
                       const CancellationToken& token, const TaskCallbacks& callbacks) const;
 
+    // New archive from files and folders. Its output goes to a temporary file committed at the end.
+    ArchiveError Create(const std::filesystem::path& archivePath,
+                        const std::vector<std::filesystem::path>& sources, const CompressionOptions& options,
+                        const CancellationToken& token, const TaskCallbacks& callbacks) const;
+    // Puts files and folders into an existing archive, replacing entries of the same name (ignoring
+    // case). `options.password` also opens the archive; `options.format` must be the archive's own.
+    ArchiveError Add(const std::filesystem::path& archivePath,
+                     const std::vector<std::filesystem::path>& sources, const CompressionOptions& options,
+                     const CancellationToken& token, const TaskCallbacks& callbacks) const;
+    ArchiveError Delete(const std::filesystem::path& archivePath, const std::vector<std::uint32_t>& indices,
+                        const std::wstring& password, const CancellationToken& token,
+                        const TaskCallbacks& callbacks) const;
+
 private:
     ArchiveError RunExtract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
                             const ExtractOptions& options, const CancellationToken& token,

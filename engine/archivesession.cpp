@@ -6,7 +6,8 @@ namespace PelkArchive {
 
 bool ArchiveSession::HasEncryptedItems(const std::vector<std::uint32_t>& indices) const {
     return std::any_of(items.begin(), items.end(), [&](const ArchiveItem& item) {
-        const bool listed = indices.empty() || std::find(indices.begin(), indices.end(), item.index) != indices.end();
+        const bool listed =
+            indices.empty() || std::find(indices.begin(), indices.end(), item.index) != indices.end();
         return listed && item.isEncrypted;
     });
 }

@@ -26,6 +26,8 @@ public:
     bool canUpdate = false;  // false for read-only formats and for archives reached through "split"
     std::wstring password;
     std::vector<ArchiveItem> items;
+    // The handler needed the password just to list the items: the names themselves are encrypted.
+    bool namesEncrypted = false;
 
     // True when any listed item (any item at all for an empty list) is encrypted.
     bool HasEncryptedItems(const std::vector<std::uint32_t>& indices) const;

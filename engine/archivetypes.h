@@ -71,10 +71,10 @@ struct CompressionOptions {
     ArchiveFormat format = ArchiveFormat::Zip;  // any non-zero value means ZIP
     std::int32_t level = 5;                     // property "x"; 0 also selects the Copy method
     EncryptionMethod encryption = EncryptionMethod::None;
-    std::wstring password;        // encrypt when not empty
-    bool encryptHeaders = false;  // 7z with a password only
-    bool solid = true;            // 7z only
-    std::int32_t threads = 0;     // 0 leaves it to the engine
+    std::wstring password;         // encrypt when not empty
+    bool encryptHeaders = false;   // 7z with a password only
+    bool solid = true;             // 7z only
+    std::int32_t threads = 0;      // 0 leaves it to the engine
     std::uint64_t volumeSize = 0;  // 0 writes one file
 };
 

@@ -13,10 +13,16 @@ ArchiveError ErrorFromHResult(HRESULT result, ArchiveErrorCode fallback, std::ws
     } else if (FAILED(result) && HRESULT_FACILITY(result) == 7) {
         switch (HRESULT_CODE(result)) {
             case ERROR_FILE_NOT_FOUND:
-            case ERROR_PATH_NOT_FOUND: code = ArchiveErrorCode::NotFound; break;
+            case ERROR_PATH_NOT_FOUND:
+                code = ArchiveErrorCode::NotFound;
+                break;
             case ERROR_ACCESS_DENIED:
-            case ERROR_SHARING_VIOLATION: code = ArchiveErrorCode::AccessDenied; break;
-            default: code = ArchiveErrorCode::IoError; break;
+            case ERROR_SHARING_VIOLATION:
+                code = ArchiveErrorCode::AccessDenied;
+                break;
+            default:
+                code = ArchiveErrorCode::IoError;
+                break;
         }
     }
     return {code, result, std::move(message)};

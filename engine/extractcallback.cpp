@@ -35,8 +35,9 @@ std::filesystem::path ResolveRoot(const std::filesystem::path& destination) {
 
 }  // namespace
 
-ExtractCallback::ExtractCallback(IInArchive* archive, const std::vector<ArchiveItem>& items, ExtractOptions options,
-                                 CancellationToken token, TaskCallbacks callbacks, bool testMode)
+ExtractCallback::ExtractCallback(IInArchive* archive, const std::vector<ArchiveItem>& items,
+                                 ExtractOptions options, CancellationToken token, TaskCallbacks callbacks,
+                                 bool testMode)
     : archive_(archive),
       items_(items),
       options_(std::move(options)),
@@ -119,8 +120,11 @@ HRESULT ExtractCallback::GetStreamBody(UInt32 index, ISequentialOutStream** outS
         std::filesystem::create_directories(outputPath_, error);
         return error ? ResultFromErrorCode(error) : S_OK;
     }
-    std::filesystem::create_directories(outputPath_.parent_path(), error);
-    if (error) return ResultFromErrorCode(error);
+    if (outputPath_.parent_path() != lastParent_) {
+        std::filesystem::create_directories(outputPath_.parent_path(), error);
+        if (error) return ResultFromErrorCode(error);
+        lastParent_ = outputPath_.parent_path();
+    }
     const auto status = std::filesystem::symlink_status(outputPath_, error);
     if (error && error != std::errc::no_such_file_or_directory)
         throw std::filesystem::filesystem_error("exists", outputPath_, error);
@@ -159,11 +163,19 @@ bool ExtractCallback::ResolveExisting(HRESULT& result) {
                 token_.Cancel();
                 result = E_ABORT;
                 return false;
-            case OverwriteDecision::OverwriteAll: overwriteAll_ = true; return true;
-            case OverwriteDecision::Skip: return false;
-            case OverwriteDecision::SkipAll: skipAll_ = true; return false;
-            case OverwriteDecision::Rename: mode = OverwriteMode::Rename; break;
-            default: return true;
+            case OverwriteDecision::OverwriteAll:
+                overwriteAll_ = true;
+                return true;
+            case OverwriteDecision::Skip:
+                return false;
+            case OverwriteDecision::SkipAll:
+                skipAll_ = true;
+                return false;
+            case OverwriteDecision::Rename:
+                mode = OverwriteMode::Rename;
+                break;
+            default:
+                return true;
         }
     }
     outputPath_ = MakeUniquePath(outputPath_);
@@ -183,7 +195,9 @@ HRESULT ExtractCallback::CreateOutput(ISequentialOutStream** outStream) {
     return S_OK;
 }
 
-HRESULT ExtractCallback::PrepareOperation(Int32) { return token_.IsCancelled() ? E_ABORT : S_OK; }
+HRESULT ExtractCallback::PrepareOperation(Int32) {
+    return token_.IsCancelled() ? E_ABORT : S_OK;
+}
 
 HRESULT ExtractCallback::SetOperationResult(Int32 opRes) {
     try {
@@ -196,23 +210,28 @@ HRESULT ExtractCallback::SetOperationResult(Int32 opRes) {
     }
 }
 
+// Times and attributes are set through the still open descriptor (closing does not change them),
+// which spares two path lookups per file.
 void ExtractCallback::FinishOutputFile() {
-    output_->Close();
+    auto& file = output_->File();
     if (options_.restoreTimes && current_->modified != 0)
-        Platform::SetFileModifiedTime(outputPath_, Platform::FileTimeFromTicks(current_->modified));
-    if (current_->attributes != 0) Platform::SetFileAttributes(outputPath_, current_->attributes);
+        Platform::SetFileModifiedTime(file, Platform::FileTimeFromTicks(current_->modified));
+    if (current_->attributes != 0) Platform::SetFileAttributes(file, current_->attributes);
+    output_->Close();
     output_.Reset();
 }
 
 HRESULT ExtractCallback::SetOperationResultBody(Int32 opRes) {
     if (output_) FinishOutputFile();
     // The 7z handler reports a wrong password for encrypted data as a data or CRC error.
-    const bool dataErrorOfEncrypted = current_ && current_->isEncrypted &&
-                                      (opRes == OperationResult::kDataError || opRes == OperationResult::kCrcError);
+    const bool dataErrorOfEncrypted =
+        current_ && current_->isEncrypted &&
+        (opRes == OperationResult::kDataError || opRes == OperationResult::kCrcError);
     if (opRes == OperationResult::kWrongPassword || dataErrorOfEncrypted) {
         Record({ArchiveErrorCode::WrongPassword, opRes, L"The archive password is incorrect"});
     } else if (opRes != OperationResult::kOk && error_.Ok()) {
-        const auto code = opRes == OperationResult::kCrcError ? ArchiveErrorCode::DataError : ArchiveErrorCode::IoError;
+        const auto code =
+            opRes == OperationResult::kCrcError ? ArchiveErrorCode::DataError : ArchiveErrorCode::IoError;
         Record({code, opRes, L"Archive extraction or test failed"});
     }
     return token_.IsCancelled() ? E_ABORT : S_OK;

@@ -18,7 +18,9 @@
 
 namespace PelkArchive {
 
-class ExtractCallback final : public CMyUnknownImp, public IArchiveExtractCallback, public ICryptoGetTextPassword {
+class ExtractCallback final : public CMyUnknownImp,
+                              public IArchiveExtractCallback,
+                              public ICryptoGetTextPassword {
 public:
     // Outside test mode this creates the destination folder and resolves it to the root every output
     // path must stay under; throws std::filesystem::filesystem_error when that fails.
@@ -59,6 +61,7 @@ private:
     UInt64 total_ = 0;
     const ArchiveItem* current_ = nullptr;
     std::filesystem::path outputPath_;
+    std::filesystem::path lastParent_;  // the folder made for the previous file, known to exist
     Com::ComPtr<COutFileStream> output_;
     bool overwriteAll_ = false;
     bool skipAll_ = false;

@@ -8,12 +8,15 @@
 namespace PelkArchive {
 
 namespace {
-bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+bool IsSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
 }  // namespace
 
 bool IsSafeArchivePath(std::wstring_view itemPath) {
     if (itemPath.empty() || IsSeparator(itemPath.front())) return false;
-    if (itemPath.size() >= 2 && std::iswalpha(static_cast<wint_t>(itemPath[0])) && itemPath[1] == L':') return false;
+    if (itemPath.size() >= 2 && std::iswalpha(static_cast<wint_t>(itemPath[0])) && itemPath[1] == L':')
+        return false;
     size_t componentStart = 0;
     for (size_t i = 0; i <= itemPath.size(); ++i) {
         if (i < itemPath.size()) {
@@ -33,7 +36,8 @@ bool IsWithinRoot(const std::filesystem::path& path, const std::filesystem::path
     auto pathPart = path.begin();
     for (const auto& rootPart : root) {
         if (pathPart == path.end()) return false;
-        if (LowerCase(Platform::WideFromPath(*pathPart)) != LowerCase(Platform::WideFromPath(rootPart))) return false;
+        if (LowerCase(Platform::WideFromPath(*pathPart)) != LowerCase(Platform::WideFromPath(rootPart)))
+            return false;
         ++pathPart;
     }
     return true;

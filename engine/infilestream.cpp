@@ -12,7 +12,9 @@ namespace {
 constexpr UInt32 kMaxChunk = 0x400000;
 }
 
-HRESULT LastErrorResult() { return Platform::LastErrorAsHResult(); }
+HRESULT LastErrorResult() {
+    return Platform::LastErrorAsHResult();
+}
 
 bool CInFileStream::Open(const std::filesystem::path& path) {
     informationValid_ = false;
@@ -59,7 +61,8 @@ HRESULT CInFileStream::EnsureInformation() {
     return S_OK;
 }
 
-HRESULT CInFileStream::GetProps(UInt64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime, UInt32* attrib) {
+HRESULT CInFileStream::GetProps(UInt64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime,
+                                UInt32* attrib) {
     if (const HRESULT result = EnsureInformation(); result != S_OK) return result;
     if (size) *size = information_.size;
     if (cTime) *cTime = information_.created;
@@ -86,14 +89,27 @@ HRESULT CInFileStream::GetProps2(CStreamFileProps* props) {
 HRESULT CInFileStream::GetProperty(PROPID propId, PROPVARIANT* value) {
     if (const HRESULT result = EnsureInformation(); result != S_OK) return result;
     switch (propId) {
-        case ItemProperty::kSize: Com::SetUInt64Variant(value, information_.size); break;
-        case ItemProperty::kAttributes: Com::SetUInt32Variant(value, information_.attributes); break;
-        case ItemProperty::kCreated: Com::SetFileTimeVariant(value, information_.created); break;
-        case ItemProperty::kAccessed: Com::SetFileTimeVariant(value, information_.accessed); break;
-        case ItemProperty::kModified: Com::SetFileTimeVariant(value, information_.modified); break;
+        case ItemProperty::kSize:
+            Com::SetUInt64Variant(value, information_.size);
+            break;
+        case ItemProperty::kAttributes:
+            Com::SetUInt32Variant(value, information_.attributes);
+            break;
+        case ItemProperty::kCreated:
+            Com::SetFileTimeVariant(value, information_.created);
+            break;
+        case ItemProperty::kAccessed:
+            Com::SetFileTimeVariant(value, information_.accessed);
+            break;
+        case ItemProperty::kModified:
+            Com::SetFileTimeVariant(value, information_.modified);
+            break;
         // Linux knows the real mode, type bits included; there is nothing to synthesise.
-        case ItemProperty::kPosixAttributes: Com::SetUInt32Variant(value, information_.posixMode); break;
-        default: break;
+        case ItemProperty::kPosixAttributes:
+            Com::SetUInt32Variant(value, information_.posixMode);
+            break;
+        default:
+            break;
     }
     return S_OK;
 }

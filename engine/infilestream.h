@@ -26,7 +26,8 @@ public:
     HRESULT Read(void* data, UInt32 size, UInt32* processedSize) override;
     HRESULT Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) override;
     HRESULT GetSize(UInt64* size) override;
-    HRESULT GetProps(UInt64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime, UInt32* attrib) override;
+    HRESULT GetProps(UInt64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime,
+                     UInt32* attrib) override;
     HRESULT GetProps2(CStreamFileProps* props) override;
     HRESULT GetProperty(PROPID propId, PROPVARIANT* value) override;
     HRESULT ReloadProps() override;

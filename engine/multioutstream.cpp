@@ -26,7 +26,7 @@ constexpr int kMaxNameAttempts = 100;
 enum class NameState { Missing, File, Folder, Unknown };
 
 NameState StateOf(const std::filesystem::path& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? NameState::Folder : NameState::File;
     return errno == ENOENT ? NameState::Missing : NameState::Unknown;
 }
@@ -73,7 +73,8 @@ UInt64 CMultiOutStream::VolumeSize(UInt64 index) const {
 UInt64 CMultiOutStream::VolumeStart(UInt64 index) const {
     UInt64 start = 0;
     const UInt64 listed = std::min<UInt64>(index, sizes_.size());
-    for (UInt64 i = 0; i < listed; ++i) start += sizes_[i];
+    for (UInt64 i = 0; i < listed; ++i)
+        start += sizes_[i];
     return start + (index - listed) * sizes_.back();
 }
 
@@ -109,7 +110,8 @@ HRESULT CMultiOutStream::CreateVolume(size_t index) {
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         auto candidate = TemporaryName(finalPath, attempt, seed);
         if (StateOf(candidate) != NameState::Missing) continue;
-        if (volume.file.Open(candidate, Platform::GENERIC_WRITE, Platform::FILE_SHARE_READ, Platform::CREATE_NEW)) {
+        if (volume.file.Open(candidate, Platform::GENERIC_WRITE, Platform::FILE_SHARE_READ,
+                             Platform::CREATE_NEW)) {
             volume.currentPath = std::move(candidate);
             break;
         }
@@ -180,7 +182,8 @@ HRESULT CMultiOutStream::ResizeVolume(size_t index, UInt64 size) {
 // Gives every volume the size the virtual length asks for, creating missing ones.
 HRESULT CMultiOutStream::ResizeAll() {
     if (length_ > 0) {
-        if (const HRESULT result = EnsureVolumesUpTo(VolumeIndexOf(length_ - 1)); result != S_OK) return result;
+        if (const HRESULT result = EnsureVolumesUpTo(VolumeIndexOf(length_ - 1)); result != S_OK)
+            return result;
     }
     for (size_t i = 0; i < volumes_.size(); ++i) {
         const UInt64 start = VolumeStart(i);
@@ -207,7 +210,8 @@ HRESULT CMultiOutStream::WriteChunk(const unsigned char* data, UInt32 size, UInt
     const UInt64 offset = position_ - VolumeStart(index);
     const auto chunk = static_cast<UInt32>(std::min<UInt64>({size, VolumeSize(index) - offset, kMaxChunk}));
     UInt64 ignored = 0;
-    if (!volume.file.Seek(static_cast<Int64>(offset), Platform::FILE_BEGIN, ignored)) return LastErrorResult();
+    if (!volume.file.Seek(static_cast<Int64>(offset), Platform::FILE_BEGIN, ignored))
+        return LastErrorResult();
     if (!volume.file.Write(data, chunk, written)) return LastErrorResult();
     if (written == 0) return E_FAIL;
     volume.realSize = std::max(volume.realSize, offset + written);
@@ -237,7 +241,8 @@ HRESULT CMultiOutStream::Write(const void* data, UInt32 size, UInt32* processedS
 
 HRESULT CMultiOutStream::Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) {
     UInt64 position = 0;
-    if (const HRESULT result = ComputeSeekPosition(offset, seekOrigin, position_, length_, position); result != S_OK)
+    if (const HRESULT result = ComputeSeekPosition(offset, seekOrigin, position_, length_, position);
+        result != S_OK)
         return result;
     position_ = position;
     if (newPosition) *newPosition = position_;
@@ -289,7 +294,8 @@ HRESULT CMultiOutStream::FinalFlush() {
         volumes_.pop_back();
     }
     keep(ResizeAll());
-    for (size_t i = 0; i < volumes_.size(); ++i) keep(FinalizeVolume(i));
+    for (size_t i = 0; i < volumes_.size(); ++i)
+        keep(FinalizeVolume(i));
     if (!openOrder_.empty()) keep(E_FAIL);
     if (first == S_OK) disposable_ = false;
     return first;

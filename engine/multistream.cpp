@@ -18,10 +18,17 @@ std::wstring VolumeSuffix(UInt32 number) {
 HRESULT ComputeSeekPosition(Int64 offset, UInt32 origin, UInt64 current, UInt64 length, UInt64& result) {
     Int64 base;
     switch (origin) {
-        case 0: base = 0; break;
-        case 1: base = static_cast<Int64>(current); break;
-        case 2: base = static_cast<Int64>(length); break;
-        default: return STG_E_INVALIDFUNCTION;
+        case 0:
+            base = 0;
+            break;
+        case 1:
+            base = static_cast<Int64>(current);
+            break;
+        case 2:
+            base = static_cast<Int64>(length);
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
     }
     if (offset < 0 && base + offset < 0) return HRESULT_FROM_WIN32(ERROR_NEGATIVE_SEEK);
     result = static_cast<UInt64>(base + offset);

@@ -26,8 +26,12 @@ private:
 
 // AddRef and Release for a class deriving from CMyUnknownImp and one or more interfaces; one
 // definition overrides the slot of every interface base.
-#define PELK_UNKNOWN_IMP                                   \
-    ULONG AddRef() override { return AddReference(); }     \
-    ULONG Release() override { return ReleaseReference(); }
+#define PELK_UNKNOWN_IMP           \
+    ULONG AddRef() override {      \
+        return AddReference();     \
+    }                              \
+    ULONG Release() override {     \
+        return ReleaseReference(); \
+    }
 
 }  // namespace PelkArchive

@@ -8,16 +8,21 @@
 namespace PelkArchive {
 
 HRESULT OpenCallback::QueryInterface(const GUID& iid, void** object) {
-    return Com::AnswerInterface(iid, object,
-                                {{Com::IID_IUnknown, static_cast<IArchiveOpenCallback*>(this)},
-                                 {IID_IArchiveOpenCallback, static_cast<IArchiveOpenCallback*>(this)},
-                                 {IID_ICryptoGetTextPassword, static_cast<ICryptoGetTextPassword*>(this)},
-                                 {IID_IArchiveOpenVolumeCallback, static_cast<IArchiveOpenVolumeCallback*>(this)}});
+    return Com::AnswerInterface(
+        iid, object,
+        {{Com::IID_IUnknown, static_cast<IArchiveOpenCallback*>(this)},
+         {IID_IArchiveOpenCallback, static_cast<IArchiveOpenCallback*>(this)},
+         {IID_ICryptoGetTextPassword, static_cast<ICryptoGetTextPassword*>(this)},
+         {IID_IArchiveOpenVolumeCallback, static_cast<IArchiveOpenVolumeCallback*>(this)}});
 }
 
-HRESULT OpenCallback::SetTotal(const UInt64*, const UInt64*) { return S_OK; }
+HRESULT OpenCallback::SetTotal(const UInt64*, const UInt64*) {
+    return S_OK;
+}
 
-HRESULT OpenCallback::SetCompleted(const UInt64*, const UInt64*) { return S_OK; }
+HRESULT OpenCallback::SetCompleted(const UInt64*, const UInt64*) {
+    return S_OK;
+}
 
 HRESULT OpenCallback::CryptoGetTextPassword(BSTR* password) {
     passwordAsked_ = true;

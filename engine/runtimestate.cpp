@@ -32,10 +32,11 @@ bool ReadFormatRecord(GetHandlerProperty2Func getProperty, UInt32 index, FormatR
     if (getProperty(index, HandlerProperty::kName, value.Receive()) == S_OK && value.Type() == VT_BSTR &&
         value.Get().bstrVal)
         record.name = value.Get().bstrVal;
-    if (getProperty(index, HandlerProperty::kExtensions, value.Receive()) == S_OK && value.Type() == VT_BSTR &&
-        value.Get().bstrVal) {
+    if (getProperty(index, HandlerProperty::kExtensions, value.Receive()) == S_OK &&
+        value.Type() == VT_BSTR && value.Get().bstrVal) {
         record.extensions = SplitAtWhiteSpace(value.Get().bstrVal);
-        for (const auto& extension : record.extensions) record.lowerExtensions.push_back(LowerCase(extension));
+        for (const auto& extension : record.extensions)
+            record.lowerExtensions.push_back(LowerCase(extension));
     }
     if (getProperty(index, HandlerProperty::kUpdate, value.Receive()) == S_OK && value.Type() == VT_BOOL)
         record.canUpdate = value.Get().boolVal != 0;
@@ -50,7 +51,8 @@ bool ReadFormatRecord(GetHandlerProperty2Func getProperty, UInt32 index, FormatR
 
 std::wstring LowerCase(std::wstring_view text) {
     std::wstring lower(text);
-    for (auto& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    for (auto& c : lower)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return lower;
 }
 
@@ -80,9 +82,11 @@ ArchiveError LoadRuntimeState(const std::filesystem::path& path, std::shared_ptr
         return {ArchiveErrorCode::EngineInvalid, 0, L"7z.dll did not report any archive formats"};
     for (UInt32 index = 0; index < count; ++index) {
         FormatRecord record;
-        if (ReadFormatRecord(loaded->getHandlerProperty2, index, record)) loaded->formats.push_back(std::move(record));
+        if (ReadFormatRecord(loaded->getHandlerProperty2, index, record))
+            loaded->formats.push_back(std::move(record));
     }
-    if (loaded->formats.empty()) return {ArchiveErrorCode::EngineInvalid, 0, L"7z.dll format metadata is invalid"};
+    if (loaded->formats.empty())
+        return {ArchiveErrorCode::EngineInvalid, 0, L"7z.dll format metadata is invalid"};
     state = std::move(loaded);
     return {};
 }
@@ -94,7 +98,8 @@ std::vector<const FormatRecord*> CandidatesForPath(const std::vector<FormatRecor
     std::vector<const FormatRecord*> others;
     for (const auto& record : formats) {
         const auto& list = record.lowerExtensions;
-        const bool matches = !extension.empty() && std::find(list.begin(), list.end(), extension) != list.end();
+        const bool matches =
+            !extension.empty() && std::find(list.begin(), list.end(), extension) != list.end();
         (matches ? matching : others).push_back(&record);
     }
     matching.insert(matching.end(), others.begin(), others.end());

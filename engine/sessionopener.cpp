@@ -19,7 +19,8 @@ constexpr UInt64 kMaxCheckStartPosition = 0x800000;
 // status query that fails for another reason than "not found" is answered as an error.
 ArchiveError StatusError(const std::filesystem::path& path, const std::error_code& error) {
     const DWORD win32 = Platform::Win32ErrorFromErrno(error.value());
-    const auto code = win32 == ERROR_ACCESS_DENIED ? ArchiveErrorCode::AccessDenied : ArchiveErrorCode::IoError;
+    const auto code =
+        win32 == ERROR_ACCESS_DENIED ? ArchiveErrorCode::AccessDenied : ArchiveErrorCode::IoError;
     return {code, static_cast<std::int32_t>(win32),
             L"Cannot access archive: " + Platform::WideFromPath(path) + L" (" +
                 Platform::WideFromUtf8(error.message()) + L")"};
@@ -28,10 +29,17 @@ ArchiveError StatusError(const std::filesystem::path& path, const std::error_cod
 // Sizes, attributes and CRCs come as VT_UI2, VT_UI4 or VT_UI8 (attributes and CRCs keep the low 32 bits).
 bool ReadUInt(const PROPVARIANT& value, UInt64& out) {
     switch (value.vt) {
-        case VT_UI2: out = value.uiVal; return true;
-        case VT_UI4: out = value.ulVal; return true;
-        case VT_UI8: out = value.uhVal; return true;
-        default: return false;
+        case VT_UI2:
+            out = value.uiVal;
+            return true;
+        case VT_UI4:
+            out = value.ulVal;
+            return true;
+        case VT_UI8:
+            out = value.uhVal;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -47,7 +55,8 @@ void ReadItem(IInArchive* archive, UInt32 index, ArchiveItem& item) {
     UInt64 number = 0;
     if (ReadUInt(read(ItemProperty::kSize), number)) item.size = number;
     if (ReadUInt(read(ItemProperty::kPackedSize), number)) item.packedSize = number;
-    if (ReadUInt(read(ItemProperty::kAttributes), number)) item.attributes = static_cast<std::uint32_t>(number);
+    if (ReadUInt(read(ItemProperty::kAttributes), number))
+        item.attributes = static_cast<std::uint32_t>(number);
     if (ReadUInt(read(ItemProperty::kCrc), number)) item.crc = static_cast<std::uint32_t>(number);
     if (const auto& v = read(ItemProperty::kMethod); v.vt == VT_BSTR && v.bstrVal) item.method = v.bstrVal;
     if (const auto& v = read(ItemProperty::kIsFolder); v.vt == VT_BOOL) item.isDirectory = v.boolVal != 0;
@@ -58,17 +67,19 @@ void ReadItem(IInArchive* archive, UInt32 index, ArchiveItem& item) {
 
 }  // namespace
 
-ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime, const std::filesystem::path& path,
-                                 const std::wstring& password, std::unique_ptr<ArchiveSession>& slot) {
+ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
+                                 const std::filesystem::path& path, const std::wstring& password,
+                                 std::unique_ptr<ArchiveSession>& slot) {
     std::error_code statusError;
     const auto status = std::filesystem::status(path, statusError);
-    if (statusError && statusError != std::errc::no_such_file_or_directory) return StatusError(path, statusError);
+    if (statusError && statusError != std::errc::no_such_file_or_directory)
+        return StatusError(path, statusError);
     if (!std::filesystem::exists(status)) return {ArchiveErrorCode::NotFound, 0, L"Archive does not exist"};
 
     const std::filesystem::path workingPath = IsVolumeSetMember(path) ? FirstVolumePath(path) : path;
     const bool volumeMode = IsVolumeSetMember(workingPath);
-    const auto candidates =
-        volumeMode ? SevenZipAndZipFormats(runtime->formats) : CandidatesForPath(runtime->formats, workingPath);
+    const auto candidates = volumeMode ? SevenZipAndZipFormats(runtime->formats)
+                                       : CandidatesForPath(runtime->formats, workingPath);
 
     Com::ComPtr<CMultiStream> volumes;
     if (volumeMode) {
@@ -79,6 +90,7 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime, c
     HRESULT lastResult = S_FALSE;
     bool passwordAsked = false;
     const FormatRecord* chosen = nullptr;
+    bool namesEncrypted = false;
     Com::ComPtr<IInArchive> archive;
     Com::ComPtr<IInStream> stream;
     for (const FormatRecord* candidate : candidates) {
@@ -100,6 +112,7 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime, c
         passwordAsked = passwordAsked || callback->PasswordAsked();
         if (lastResult == S_OK) {
             chosen = candidate;
+            namesEncrypted = callback->PasswordAsked();
             break;
         }
         archive.Reset();
@@ -107,7 +120,8 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime, c
     }
     if (!chosen) {
         if (passwordAsked || !password.empty())
-            return {ArchiveErrorCode::WrongPassword, lastResult, L"Archive cannot be opened with this password"};
+            return {ArchiveErrorCode::WrongPassword, lastResult,
+                    L"Archive cannot be opened with this password"};
         return {ArchiveErrorCode::NotArchive, lastResult, L"File is not a supported archive"};
     }
 
@@ -118,6 +132,7 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime, c
     session->canUpdate = chosen->canUpdate;
     session->archivePath = workingPath;
     session->password = password;
+    session->namesEncrypted = namesEncrypted;
     session->stream_ = stream;
     session->archive_ = archive;
     if (LowerCase(chosen->name) == L"split") UnwrapSplit(*runtime, *session, workingPath);
@@ -159,7 +174,8 @@ ArchiveError SessionOpener::ReadItems(ArchiveSession& session) {
     if (session.archive_->GetNumberOfItems(&count) != S_OK)
         return {ArchiveErrorCode::NotArchive, 0, L"Cannot enumerate archive"};
     session.items.resize(count);
-    for (UInt32 index = 0; index < count; ++index) ReadItem(session.archive_.Get(), index, session.items[index]);
+    for (UInt32 index = 0; index < count; ++index)
+        ReadItem(session.archive_.Get(), index, session.items[index]);
     return {};
 }
 

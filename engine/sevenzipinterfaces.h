@@ -109,7 +109,8 @@ struct IStreamGetSize : IUnknown {
 };
 
 struct IStreamGetProps : IUnknown {
-    virtual HRESULT GetProps(UInt64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime, UInt32* attrib) = 0;
+    virtual HRESULT GetProps(UInt64* size, FILETIME* cTime, FILETIME* aTime, FILETIME* mTime,
+                             UInt32* attrib) = 0;
 };
 
 struct IStreamGetProps2 : IUnknown {
@@ -163,7 +164,8 @@ struct IInArchiveGetStream : IUnknown {
 };
 
 struct IInArchive : IUnknown {
-    virtual HRESULT Open(IInStream* stream, const UInt64* maxCheckStartPosition, IArchiveOpenCallback* callback) = 0;
+    virtual HRESULT Open(IInStream* stream, const UInt64* maxCheckStartPosition,
+                         IArchiveOpenCallback* callback) = 0;
     virtual HRESULT Close() = 0;
     virtual HRESULT GetNumberOfItems(UInt32* numItems) = 0;
     virtual HRESULT GetProperty(UInt32 index, PROPID propId, PROPVARIANT* value) = 0;
@@ -177,7 +179,8 @@ struct IInArchive : IUnknown {
 };
 
 struct IArchiveUpdateCallback : IProgress {
-    virtual HRESULT GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps, UInt32* indexInArchive) = 0;
+    virtual HRESULT GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps,
+                                      UInt32* indexInArchive) = 0;
     virtual HRESULT GetProperty(UInt32 index, PROPID propId, PROPVARIANT* value) = 0;
     virtual HRESULT GetStream(UInt32 index, ISequentialInStream** inStream) = 0;
     virtual HRESULT SetOperationResult(Int32 operationResult) = 0;

@@ -17,7 +17,9 @@ struct GUID {
 using IID = GUID;
 using CLSID = GUID;
 
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+inline bool operator==(const GUID& a, const GUID& b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 
 // The layout must match the engine library's exactly: the vtable holds these three slots first.
 struct IUnknown {

@@ -34,7 +34,9 @@ void ClearVariant(PROPVARIANT* value) {
     value->vt = VT_EMPTY;
 }
 
-void PropVariant::Clear() { ClearVariant(&value_); }
+void PropVariant::Clear() {
+    ClearVariant(&value_);
+}
 
 HRESULT SetStringVariant(PROPVARIANT* value, std::wstring_view text) {
     ClearVariant(value);

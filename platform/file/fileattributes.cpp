@@ -10,6 +10,12 @@
 namespace Platform {
 
 namespace {
+
+bool Fail(int errnoValue) {
+    SetLastErrorFromErrno(errnoValue);
+    return false;
+}
+
 // Ticks between 1601-01-01 and 1970-01-01.
 constexpr Int64 kUnixEpochTicks = 116444736000000000LL;
 constexpr Int64 kTicksPerSecond = 10000000;
@@ -24,7 +30,8 @@ FILETIME FileTimeFromTicks(UInt64 ticks) {
 }
 
 FILETIME FileTimeFromTimespec(const timespec& time) {
-    const Int64 ticks = static_cast<Int64>(time.tv_sec) * kTicksPerSecond + time.tv_nsec / 100 + kUnixEpochTicks;
+    const Int64 ticks =
+        static_cast<Int64>(time.tv_sec) * kTicksPerSecond + time.tv_nsec / 100 + kUnixEpochTicks;
     return FileTimeFromTicks(ticks < 0 ? 0 : static_cast<UInt64>(ticks));
 }
 
@@ -44,7 +51,8 @@ DWORD AttributesFromMode(mode_t mode, std::string_view fileName) {
     if (S_ISDIR(mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
     if (S_ISLNK(mode)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     if (!(mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-    if (fileName.size() > 1 && fileName.front() == '.' && fileName != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (fileName.size() > 1 && fileName.front() == '.' && fileName != "..")
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
     if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
     return attributes | FILE_ATTRIBUTE_UNIX_EXTENSION | (static_cast<DWORD>(mode & 0xFFFF) << 16);
 }
@@ -64,44 +72,49 @@ FileInformation InformationFromStat(const struct stat& st, std::string_view file
 }
 
 bool GetFileAttributesEx(const std::filesystem::path& path, FileInformation& info) {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) {
-        SetLastErrorFromErrno(errno);
-        return false;
-    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return Fail(errno);
     info = InformationFromStat(st, path.filename().native());
     return true;
 }
 
 bool SetFileModifiedTime(const std::filesystem::path& path, FILETIME modified) {
     const timespec times[2] = {{0, UTIME_OMIT}, TimespecFromFileTime(modified)};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-        SetLastErrorFromErrno(errno);
-        return false;
-    }
-    return true;
+    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 || Fail(errno);
 }
 
-bool SetFileAttributes(const std::filesystem::path& path, DWORD attributes) {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
-        SetLastErrorFromErrno(S_ISLNK(st.st_mode) ? EPERM : errno);
-        return false;
-    }
-    mode_t mode = st.st_mode & 07777;
+mode_t ModeForAttributes(mode_t mode, DWORD attributes) {
+    mode &= 07777;
     if (const UInt32 posix = PosixModeFromAttributes(attributes)) {
-        mode = posix & 01777;  // permission and sticky bits; never setuid or setgid
+        mode = posix & 01777;  // permission and sticky bits
     } else if (attributes & FILE_ATTRIBUTE_READONLY) {
         mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
     } else {
         mode |= S_IWUSR;
     }
-    mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-    if (::chmod(path.c_str(), mode) != 0) {
-        SetLastErrorFromErrno(errno);
-        return false;
+    return mode & ~static_cast<mode_t>(S_ISUID | S_ISGID);  // never setuid or setgid
+}
+
+bool SetFileAttributes(const std::filesystem::path& path, DWORD attributes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return Fail(errno);
+    if (S_ISLNK(st.st_mode)) return Fail(EPERM);
+    return ::chmod(path.c_str(), ModeForAttributes(st.st_mode, attributes)) == 0 || Fail(errno);
+}
+
+bool SetFileModifiedTime(FileHandle& file, FILETIME modified) {
+    const timespec times[2] = {{0, UTIME_OMIT}, TimespecFromFileTime(modified)};
+    return ::futimens(file.Descriptor(), times) == 0 || Fail(errno);
+}
+
+bool SetFileAttributes(FileHandle& file, DWORD attributes) {
+    mode_t mode = 0666;
+    if (!PosixModeFromAttributes(attributes)) {
+        struct stat st {};
+        if (::fstat(file.Descriptor(), &st) != 0) return Fail(errno);
+        mode = st.st_mode;
     }
-    return true;
+    return ::fchmod(file.Descriptor(), ModeForAttributes(mode, attributes)) == 0 || Fail(errno);
 }
 
 }  // namespace Platform

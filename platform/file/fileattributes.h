@@ -38,4 +38,11 @@ bool SetFileModifiedTime(const std::filesystem::path& path, FILETIME modified);
 // setgid; a plain Windows word only toggles the owner's write permission for FILE_ATTRIBUTE_READONLY.
 bool SetFileAttributes(const std::filesystem::path& path, DWORD attributes);
 
+// The same two settings through an open descriptor, sparing the path lookups.
+bool SetFileModifiedTime(FileHandle& file, FILETIME modified);
+bool SetFileAttributes(FileHandle& file, DWORD attributes);
+
+// The permission bits SetFileAttributes gives a file whose current mode is `mode`.
+mode_t ModeForAttributes(mode_t mode, DWORD attributes);
+
 }  // namespace Platform

@@ -19,10 +19,17 @@ int OpenFlags(DWORD access, DWORD disposition) {
     const bool writes = (access & GENERIC_WRITE) != 0;
     flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
     switch (disposition) {
-        case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
-        default: break;
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        default:
+            break;
     }
     return flags;
 }
@@ -50,8 +57,9 @@ bool FileHandle::Open(const std::filesystem::path& path, DWORD access, DWORD /*s
         fd = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return Fail(errno, ERROR_FILE_EXISTS);
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    // Only a read-only open can succeed on a folder; any write access already failed with EISDIR.
+    struct stat st {};
+    if (!(access & GENERIC_WRITE) && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return Fail(EISDIR);
     }
@@ -115,19 +123,21 @@ bool FileHandle::SetEndOfFile() {
 }
 
 bool FileHandle::GetSize(UInt64& size) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) return Fail(errno);
     size = static_cast<UInt64>(st.st_size);
     return true;
 }
 
 bool FileHandle::GetInformation(FileInformation& info) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) return Fail(errno);
     info = InformationFromStat(st, {});
     return true;
 }
 
-bool FileHandle::Flush() { return ::fsync(fd_) == 0 || Fail(errno); }
+bool FileHandle::Flush() {
+    return ::fsync(fd_) == 0 || Fail(errno);
+}
 
 }  // namespace Platform

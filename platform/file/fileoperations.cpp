@@ -35,7 +35,8 @@ bool SyncFileAndFolder(const std::filesystem::path& file) {
 }
 
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
     // File systems without RENAME_NOREPLACE: a hard link fails on an existing target just as well.
     if (::link(from.c_str(), to.c_str()) != 0) return Fail(errno);
@@ -58,17 +59,21 @@ bool MoveFileEx(const std::filesystem::path& from, const std::filesystem::path& 
     return !(flags & MOVEFILE_WRITE_THROUGH) || SyncFileAndFolder(to);
 }
 
-bool ReplaceFile(const std::filesystem::path& replaced, const std::filesystem::path& replacement, DWORD flags) {
-    struct stat st{};
+bool ReplaceFile(const std::filesystem::path& replaced, const std::filesystem::path& replacement,
+                 DWORD flags) {
+    struct stat st {};
     if (::stat(replaced.c_str(), &st) != 0) return Fail(errno);
     const bool writeThrough = (flags & REPLACEFILE_WRITE_THROUGH) != 0;
-    return MoveFileEx(replacement, replaced, MOVEFILE_REPLACE_EXISTING | (writeThrough ? MOVEFILE_WRITE_THROUGH : 0));
+    return MoveFileEx(replacement, replaced,
+                      MOVEFILE_REPLACE_EXISTING | (writeThrough ? MOVEFILE_WRITE_THROUGH : 0));
 }
 
-bool DeleteFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0 || Fail(errno); }
+bool DeleteFile(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0 || Fail(errno);
+}
 
 bool ForceDeleteFile(const std::filesystem::path& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
         ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
     return DeleteFile(path);

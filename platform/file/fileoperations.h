@@ -16,7 +16,8 @@ constexpr DWORD REPLACEFILE_WRITE_THROUGH = 0x1;
 // Without MOVEFILE_REPLACE_EXISTING an existing target fails with ERROR_ALREADY_EXISTS.
 bool MoveFileEx(const std::filesystem::path& from, const std::filesystem::path& to, DWORD flags);
 // Atomically puts `replacement` in the place of the existing `replaced`.
-bool ReplaceFile(const std::filesystem::path& replaced, const std::filesystem::path& replacement, DWORD flags);
+bool ReplaceFile(const std::filesystem::path& replaced, const std::filesystem::path& replacement,
+                 DWORD flags);
 bool DeleteFile(const std::filesystem::path& path);
 // Clears a read-only state first, as deleting a read-only file on Windows requires.
 bool ForceDeleteFile(const std::filesystem::path& path);

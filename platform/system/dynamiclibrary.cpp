@@ -12,7 +12,9 @@ namespace {
 constexpr DWORD kErrorModNotFound = 126;
 }
 
-DynamicLibrary::~DynamicLibrary() { Unload(); }
+DynamicLibrary::~DynamicLibrary() {
+    Unload();
+}
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), loadError_(std::move(other.loadError_)) {}
@@ -44,6 +46,8 @@ void DynamicLibrary::Unload() {
     handle_ = nullptr;
 }
 
-void* DynamicLibrary::Symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
+void* DynamicLibrary::Symbol(const char* name) const {
+    return handle_ ? ::dlsym(handle_, name) : nullptr;
+}
 
 }  // namespace Platform

@@ -12,7 +12,9 @@ std::filesystem::path ExecutablePath() {
     return error ? std::filesystem::path() : path;
 }
 
-std::filesystem::path ExecutableFolder() { return ExecutablePath().parent_path(); }
+std::filesystem::path ExecutableFolder() {
+    return ExecutablePath().parent_path();
+}
 
 std::filesystem::path ModulePathOf(const void* address) {
     Dl_info info{};

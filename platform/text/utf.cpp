@@ -15,7 +15,9 @@ int SequenceLength(unsigned char lead) {
     return 0;
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // Decodes one sequence at `pos`; returns the code point or kReplacement and advances `pos`
 // by the bytes consumed (at least one).
@@ -38,7 +40,8 @@ char32_t DecodeOne(std::string_view text, size_t& pos) {
     }
     static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
     pos += length;
-    if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return kReplacement;
+    if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return kReplacement;
     return value;
 }
 
@@ -47,7 +50,8 @@ char32_t DecodeOne(std::string_view text, size_t& pos) {
 std::wstring WideFromUtf8(std::string_view utf8) {
     std::wstring wide;
     wide.reserve(utf8.size());
-    for (size_t pos = 0; pos < utf8.size();) wide.push_back(static_cast<wchar_t>(DecodeOne(utf8, pos)));
+    for (size_t pos = 0; pos < utf8.size();)
+        wide.push_back(static_cast<wchar_t>(DecodeOne(utf8, pos)));
     return wide;
 }
 
@@ -76,8 +80,12 @@ std::string Utf8FromWide(std::wstring_view wide) {
     return utf8;
 }
 
-std::filesystem::path PathFromWide(std::wstring_view wide) { return std::filesystem::path(Utf8FromWide(wide)); }
+std::filesystem::path PathFromWide(std::wstring_view wide) {
+    return std::filesystem::path(Utf8FromWide(wide));
+}
 
-std::wstring WideFromPath(const std::filesystem::path& path) { return WideFromUtf8(path.native()); }
+std::wstring WideFromPath(const std::filesystem::path& path) {
+    return WideFromUtf8(path.native());
+}
 
 }  // namespace Platform

@@ -82,7 +82,15 @@ constexpr DWORD FILE_ATTRIBUTE_UNIX_EXTENSION = 0x8000;
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {
     return error == 0 ? S_OK : static_cast<HRESULT>((error & 0xFFFF) | 0x80070000u);
 }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr DWORD HRESULT_FACILITY(HRESULT hr) { return (static_cast<DWORD>(hr) >> 16) & 0x1FFF; }
-constexpr DWORD HRESULT_CODE(HRESULT hr) { return static_cast<DWORD>(hr) & 0xFFFF; }
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr DWORD HRESULT_FACILITY(HRESULT hr) {
+    return (static_cast<DWORD>(hr) >> 16) & 0x1FFF;
+}
+constexpr DWORD HRESULT_CODE(HRESULT hr) {
+    return static_cast<DWORD>(hr) & 0xFFFF;
+}

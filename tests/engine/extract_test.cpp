@@ -26,7 +26,8 @@ protected:
         if (options.destination.empty()) options.destination = out;
         return LoadedEngine().Extract(session.get(), indices, options, token, callbacks);
     }
-    ArchiveError ExtractTo(const std::filesystem::path& destination, OverwriteMode mode = OverwriteMode::Ask) {
+    ArchiveError ExtractTo(const std::filesystem::path& destination,
+                           OverwriteMode mode = OverwriteMode::Ask) {
         ExtractOptions options;
         options.destination = destination;
         options.overwriteMode = mode;
@@ -59,7 +60,8 @@ TEST_F(ExtractTest, RestoresContentPermissionsAndTimes) {
         EXPECT_EQ(FileTree(destination), FileTree(dir / "src"));
         EXPECT_EQ(std::filesystem::status(destination / "docs/locked.txt").permissions(),
                   std::filesystem::perms(0444));
-        struct stat extracted{}, source{};
+        struct stat extracted {
+        }, source{};
         ::stat((destination / "top.bin").c_str(), &extracted);
         ::stat((dir / "src/top.bin").c_str(), &source);
         EXPECT_EQ(extracted.st_mtim.tv_sec, source.st_mtim.tv_sec);
@@ -68,20 +70,21 @@ TEST_F(ExtractTest, RestoresContentPermissionsAndTimes) {
 
 TEST_F(ExtractTest, TimesAreKeptOnlyWhenAsked) {
     WriteFile(dir / "a.txt", "a");
-    ::utimensat(AT_FDCWD, (dir / "a.txt").c_str(), std::array<timespec, 2>{{{0, UTIME_OMIT}, {1000000000, 0}}}.data(), 0);
+    ::utimensat(AT_FDCWD, (dir / "a.txt").c_str(),
+                std::array<timespec, 2>{{{0, UTIME_OMIT}, {1000000000, 0}}}.data(), 0);
     Make7zz(dir.Path(), "a.7z", {"a.txt"});
     OpenOrFail(dir / "a.7z");
     ExtractOptions options;
     options.restoreTimes = false;
     ASSERT_TRUE(Extract(options).Ok());
-    struct stat st{};
+    struct stat st {};
     ::stat((out / "a.txt").c_str(), &st);
     EXPECT_GT(st.st_mtim.tv_sec, 1000000000);
 }
 
 TEST_F(ExtractTest, UnsafeItemPathsStopBeforeAnythingOfThemIsWritten) {
-    const char* hostile[] = {"\\lead.txt", "C:drive.txt", "a:stream.txt", "a//b.txt",
-                             "../up.txt", "a/../../up2.txt", "/abs.txt", "a\\..\\..\\up3.txt"};
+    const char* hostile[] = {"\\lead.txt", "C:drive.txt",     "a:stream.txt", "a//b.txt",
+                             "../up.txt",  "a/../../up2.txt", "/abs.txt",     "a\\..\\..\\up3.txt"};
     for (const char* name : hostile) {
         SCOPED_TRACE(name);
         TempDir case_;
@@ -90,7 +93,8 @@ TEST_F(ExtractTest, UnsafeItemPathsStopBeforeAnythingOfThemIsWritten) {
         const ArchiveError error = ExtractTo(case_ / "dest/out");
         EXPECT_EQ(error.code, ArchiveErrorCode::UnsafePath) << Describe(error);
         EXPECT_EQ(error.message, L"Blocked unsafe archive path: " + Platform::WideFromUtf8(name));
-        EXPECT_EQ(FileTree(case_.Path() / "dest"), (std::vector<std::pair<std::string, std::string>>{{"out/first.txt", "data"}}))
+        EXPECT_EQ(FileTree(case_.Path() / "dest"),
+                  (std::vector<std::pair<std::string, std::string>>{{"out/first.txt", "data"}}))
             << "the item before stays, nothing of the hostile one or after it is written";
         EXPECT_FALSE(std::filesystem::exists("/abs.txt"));
     }
@@ -109,8 +113,10 @@ TEST_F(ExtractTest, LinksAndSpecialFilesAreSkippedWithANotice) {
     MakeTarWithLinks(dir / "links.tar");
     OpenOrFail(dir / "links.tar");
     ASSERT_TRUE(ExtractTo(out).Ok());
-    EXPECT_EQ(notices, (std::vector<std::wstring>{L"Skipped link: sym", L"Skipped link: hard", L"Skipped link: fifo"}));
-    EXPECT_EQ(FileTree(out), (std::vector<std::pair<std::string, std::string>>{{"after.txt", "data"}, {"plain.txt", "data"}}));
+    EXPECT_EQ(notices, (std::vector<std::wstring>{L"Skipped link: sym", L"Skipped link: hard",
+                                                  L"Skipped link: fifo"}));
+    EXPECT_EQ(FileTree(out), (std::vector<std::pair<std::string, std::string>>{{"after.txt", "data"},
+                                                                               {"plain.txt", "data"}}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 2);
 
     // A ZIP entry whose POSIX mode says "link", and one asking for setuid.
@@ -143,12 +149,14 @@ TEST_F(ExtractTest, RenameFindsTheNextFreeName) {
 }
 
 TEST_F(ExtractTest, AskedOverwriteDecisions) {
-    for (const char* name : {"1.txt", "2.txt", "3.txt"}) WriteFile(dir / "src" / name, std::string("new ") + name);
+    for (const char* name : {"1.txt", "2.txt", "3.txt"})
+        WriteFile(dir / "src" / name, std::string("new ") + name);
     Make7zz(dir / "src", "../n.7z", {"1.txt", "2.txt", "3.txt"});
     OpenOrFail(dir / "n.7z");
     const auto prepare = [&] {
         std::filesystem::remove_all(out);
-        for (const char* name : {"1.txt", "2.txt", "3.txt"}) WriteFile(out / name, "old");
+        for (const char* name : {"1.txt", "2.txt", "3.txt"})
+            WriteFile(out / name, "old");
     };
     const struct {
         const char* name;
@@ -157,10 +165,18 @@ TEST_F(ExtractTest, AskedOverwriteDecisions) {
         ArchiveErrorCode code;
     } rows[] = {
         {"skip all once", {OverwriteDecision::SkipAll}, {"old", "old", "old"}, ArchiveErrorCode::None},
-        {"overwrite all once", {OverwriteDecision::OverwriteAll}, {"new 1.txt", "new 2.txt", "new 3.txt"}, ArchiveErrorCode::None},
-        {"skip then overwrite", {OverwriteDecision::Skip, OverwriteDecision::Overwrite, static_cast<OverwriteDecision>(77)},
-         {"old", "new 2.txt", "new 3.txt"}, ArchiveErrorCode::None},
-        {"cancel", {OverwriteDecision::Overwrite, OverwriteDecision::Cancel}, {"new 1.txt", "old", "old"}, ArchiveErrorCode::Cancelled},
+        {"overwrite all once",
+         {OverwriteDecision::OverwriteAll},
+         {"new 1.txt", "new 2.txt", "new 3.txt"},
+         ArchiveErrorCode::None},
+        {"skip then overwrite",
+         {OverwriteDecision::Skip, OverwriteDecision::Overwrite, static_cast<OverwriteDecision>(77)},
+         {"old", "new 2.txt", "new 3.txt"},
+         ArchiveErrorCode::None},
+        {"cancel",
+         {OverwriteDecision::Overwrite, OverwriteDecision::Cancel},
+         {"new 1.txt", "old", "old"},
+         ArchiveErrorCode::Cancelled},
     };
     for (const auto& row : rows) {
         prepare();
@@ -170,7 +186,8 @@ TEST_F(ExtractTest, AskedOverwriteDecisions) {
         const ArchiveError error = ExtractTo(out);
         EXPECT_EQ(error.code, row.code) << row.name << ": " << Describe(error);
         EXPECT_EQ(asked, row.answers.size()) << row.name;
-        EXPECT_EQ((std::vector<std::string>{ReadFile(out / "1.txt"), ReadFile(out / "2.txt"), ReadFile(out / "3.txt")}),
+        EXPECT_EQ((std::vector<std::string>{ReadFile(out / "1.txt"), ReadFile(out / "2.txt"),
+                                            ReadFile(out / "3.txt")}),
                   row.contents)
             << row.name;
     }
@@ -199,7 +216,8 @@ TEST_F(ExtractTest, WrongPasswordsAreReportedAsSuch) {
             const ArchiveError error = Extract(options);
             EXPECT_EQ(error.code, ArchiveErrorCode::WrongPassword) << Describe(error);
             EXPECT_EQ(error.message, L"The archive password is incorrect");
-            EXPECT_EQ(LoadedEngine().Test(session.get(), {}, token, callbacks).code, ArchiveErrorCode::WrongPassword);
+            EXPECT_EQ(LoadedEngine().Test(session.get(), {}, token, callbacks).code,
+                      ArchiveErrorCode::WrongPassword);
         }
         OpenOrFail(dir / archive, L"Good");
         ExtractOptions options;
@@ -236,7 +254,8 @@ TEST_F(ExtractTest, CrcErrorsAndAWrongPasswordLater) {
     ExtractOptions options;
     options.password = L"Bad";
     const ArchiveError error = Extract(options, {IndexOf(L"a.txt"), IndexOf(L"b.txt")});
-    EXPECT_EQ(error.code, ArchiveErrorCode::WrongPassword) << "a wrong password wins over an earlier CRC error";
+    EXPECT_EQ(error.code, ArchiveErrorCode::WrongPassword)
+        << "a wrong password wins over an earlier CRC error";
 }
 
 TEST_F(ExtractTest, DamagedArchivesEndInAnErrorNeverACrash) {
@@ -260,9 +279,11 @@ TEST_F(ExtractTest, DamagedArchivesEndInAnErrorNeverACrash) {
             ExtractOptions options;
             options.destination = dir / "damaged-out";
             options.overwriteMode = OverwriteMode::Overwrite;
-            const ArchiveError extracted = LoadedEngine().Extract(session.get(), {}, options, token, callbacks);
+            const ArchiveError extracted =
+                LoadedEngine().Extract(session.get(), {}, options, token, callbacks);
             const ArchiveError tested = LoadedEngine().Test(session.get(), {}, token, callbacks);
-            EXPECT_NE(extracted.code, ArchiveErrorCode::Internal) << name << " " << variant << Describe(extracted);
+            EXPECT_NE(extracted.code, ArchiveErrorCode::Internal)
+                << name << " " << variant << Describe(extracted);
             EXPECT_EQ(extracted.Ok(), tested.Ok()) << name << " " << variant;
         }
     }
@@ -296,7 +317,8 @@ TEST_F(ExtractTest, CancelAndBadArguments) {
     };
     for (const auto& row : rows) {
         options.destination = row.destination;
-        const ArchiveError error = LoadedEngine().Extract(row.session, row.indices, options, token, callbacks);
+        const ArchiveError error =
+            LoadedEngine().Extract(row.session, row.indices, options, token, callbacks);
         EXPECT_EQ(error.code, ArchiveErrorCode::InvalidArgument) << row.name;
         EXPECT_EQ(error.message, row.message) << row.name;
     }

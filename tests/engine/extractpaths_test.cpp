@@ -15,13 +15,16 @@ TEST(IsSafeArchivePath, Table) {
         std::wstring path;
         bool safe;
     } rows[] = {
-        {L"a.txt", true},         {L"dir/sub/a.txt", true}, {L"dir/./a.txt", true},   {L"dir/", true},
-        {L"..a/b..", true},       {L"", false},             {L"/a", false},           {L"\\a", false},
-        {L"C:a", false},          {L"x:", false},           {L"a:b", false},          {L"a//b", false},
-        {L"a\\\\b", false},       {L"..", false},           {L"a/..", false},         {L"a/../b", false},
-        {L"a\\..\\b", false},     {std::wstring(L"a\0b", 3), false}, {L"1:a", false},
+        {L"a.txt", true},   {L"dir/sub/a.txt", true}, {L"dir/./a.txt", true},
+        {L"dir/", true},    {L"..a/b..", true},       {L"", false},
+        {L"/a", false},     {L"\\a", false},          {L"C:a", false},
+        {L"x:", false},     {L"a:b", false},          {L"a//b", false},
+        {L"a\\\\b", false}, {L"..", false},           {L"a/..", false},
+        {L"a/../b", false}, {L"a\\..\\b", false},     {std::wstring(L"a\0b", 3), false},
+        {L"1:a", false},
     };
-    for (const auto& row : rows) EXPECT_EQ(IsSafeArchivePath(row.path), row.safe) << Platform::Utf8FromWide(row.path);
+    for (const auto& row : rows)
+        EXPECT_EQ(IsSafeArchivePath(row.path), row.safe) << Platform::Utf8FromWide(row.path);
 }
 
 TEST(IsWithinRoot, ComparesComponentsIgnoringCase) {

@@ -32,11 +32,14 @@ TEST(Load, FailuresReportTheirCodeAndKeepTheEngineAsItWas) {
         ArchiveErrorCode code;
         std::wstring message;
     } rows[] = {
-        {"missing file", "/nonexistent/7z.so", ArchiveErrorCode::EngineNotLoaded, L"Cannot load 7z.dll: /nonexistent/7z.so"},
+        {"missing file", "/nonexistent/7z.so", ArchiveErrorCode::EngineNotLoaded,
+         L"Cannot load 7z.dll: /nonexistent/7z.so"},
         {"missing entry point", Fake("no_create_object"), ArchiveErrorCode::EngineInvalid,
          L"7z.dll does not expose the required archive ABI"},
-        {"no formats", Fake("no_formats"), ArchiveErrorCode::EngineInvalid, L"7z.dll did not report any archive formats"},
-        {"no valid class ID", Fake("all_invalid"), ArchiveErrorCode::EngineInvalid, L"7z.dll format metadata is invalid"},
+        {"no formats", Fake("no_formats"), ArchiveErrorCode::EngineInvalid,
+         L"7z.dll did not report any archive formats"},
+        {"no valid class ID", Fake("all_invalid"), ArchiveErrorCode::EngineInvalid,
+         L"7z.dll format metadata is invalid"},
     };
     ArchiveEngine engine;
     for (const auto& row : rows) {
@@ -75,7 +78,8 @@ TEST(Load, MalformedHandlersAreDroppedAndExtensionsSplit) {
 
 std::vector<std::wstring> Names(const std::vector<const FormatRecord*>& records) {
     std::vector<std::wstring> names;
-    for (const auto* record : records) names.push_back(record->name);
+    for (const auto* record : records)
+        names.push_back(record->name);
     return names;
 }
 
@@ -101,9 +105,10 @@ TEST(FormatLookup, ExtensionOfAPath) {
     const struct {
         const char* path;
         std::wstring expected;
-    } rows[] = {{"/a/x.7Z", L"7z"}, {"/a/x.tar.gz", L"gz"}, {"/a/x.", L""}, {"/a/..", L""},
+    } rows[] = {{"/a/x.7Z", L"7z"}, {"/a/x.tar.gz", L"gz"},      {"/a/x.", L""}, {"/a/..", L""},
                 {"/a/noext", L""},  {"/a/x.zip:stream", L"zip"}, {"/a.b/x", L""}};
-    for (const auto& row : rows) EXPECT_EQ(LookupExtension(row.path), row.expected) << row.path;
+    for (const auto& row : rows)
+        EXPECT_EQ(LookupExtension(row.path), row.expected) << row.path;
 }
 
 }  // namespace

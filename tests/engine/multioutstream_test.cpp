@@ -11,7 +11,8 @@ using PelkTest::ReadFile;
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -19,7 +20,8 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 class MultiOutStreamTest : public ::testing::Test {
 protected:
     Com::ComPtr<CMultiOutStream> Make(UInt64 volumeSize) {
-        return Com::ComPtr<CMultiOutStream>(new CMultiOutStream(dir.Path().wstring() + L"/out.", {volumeSize}));
+        return Com::ComPtr<CMultiOutStream>(
+            new CMultiOutStream(dir.Path().wstring() + L"/out.", {volumeSize}));
     }
     HRESULT Write(CMultiOutStream* stream, const std::string& data) {
         UInt32 written = 0;
@@ -36,7 +38,8 @@ TEST_F(MultiOutStreamTest, TwoAndAHalfVolumesGiveThreeFinalFiles) {
     ASSERT_EQ(stream->FinalFlush(), S_OK);
     stream.Reset();
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"out.001", "out.002", "out.003"}));
-    EXPECT_EQ(ReadFile(dir / "out.001") + ReadFile(dir / "out.002") + ReadFile(dir / "out.003"), "0123456789");
+    EXPECT_EQ(ReadFile(dir / "out.001") + ReadFile(dir / "out.002") + ReadFile(dir / "out.003"),
+              "0123456789");
 }
 
 TEST_F(MultiOutStreamTest, RewritesInsideTheRestrictionThenFinalizes) {
@@ -50,7 +53,8 @@ TEST_F(MultiOutStreamTest, RewritesInsideTheRestrictionThenFinalizes) {
     ASSERT_EQ(stream->SetRestriction(0, 0), S_OK);
     EXPECT_TRUE(std::filesystem::exists(dir / "out.001")) << "freed and complete, so finalized";
     ASSERT_EQ(stream->FinalFlush(), S_OK);
-    EXPECT_EQ(ReadFile(dir / "out.001") + ReadFile(dir / "out.002") + ReadFile(dir / "out.003"), "HEAD5678abcd");
+    EXPECT_EQ(ReadFile(dir / "out.001") + ReadFile(dir / "out.002") + ReadFile(dir / "out.003"),
+              "HEAD5678abcd");
     EXPECT_EQ(stream->SetRestriction(5, 4), E_FAIL);
 }
 

@@ -17,7 +17,8 @@ protected:
     }
     std::vector<std::wstring> Paths() const {
         std::vector<std::wstring> paths;
-        for (const auto& item : session->items) paths.push_back(item.path);
+        for (const auto& item : session->items)
+            paths.push_back(item.path);
         std::sort(paths.begin(), paths.end());
         return paths;
     }
@@ -31,8 +32,8 @@ TEST_F(OpenTest, ListsItemsWithTheirProperties) {
     ASSERT_TRUE(Open(dir / "a.7z").Ok());
     EXPECT_EQ(session->formatName, L"7z");
     EXPECT_TRUE(session->canUpdate);
-    EXPECT_EQ(Paths(), (std::vector<std::wstring>{L"docs", L"docs/locked.txt", L"docs/readme.txt", L"docs/子目录",
-                                                   L"docs/子目录/文件.txt", L"top.bin"}));
+    EXPECT_EQ(Paths(), (std::vector<std::wstring>{L"docs", L"docs/locked.txt", L"docs/readme.txt",
+                                                  L"docs/子目录", L"docs/子目录/文件.txt", L"top.bin"}));
     const auto top = std::find_if(session->items.begin(), session->items.end(),
                                   [](const ArchiveItem& item) { return item.path == L"top.bin"; });
     EXPECT_EQ(top->size, 5000u);
@@ -40,7 +41,8 @@ TEST_F(OpenTest, ListsItemsWithTheirProperties) {
     EXPECT_NE(top->modified, 0u);
     EXPECT_EQ(top->attributes >> 16, 0100644u) << "the POSIX mode rides in the high bits";
     EXPECT_FALSE(top->isDirectory);
-    for (size_t i = 0; i < session->items.size(); ++i) EXPECT_EQ(session->items[i].index, i);
+    for (size_t i = 0; i < session->items.size(); ++i)
+        EXPECT_EQ(session->items[i].index, i);
 }
 
 TEST_F(OpenTest, FailuresLeaveTheSlotEmpty) {
@@ -53,7 +55,8 @@ TEST_F(OpenTest, FailuresLeaveTheSlotEmpty) {
         std::wstring message;
     } rows[] = {
         {"missing", dir / "missing.7z", ArchiveErrorCode::NotFound, L"Archive does not exist"},
-        {"not an archive", dir / "noise.7z", ArchiveErrorCode::NotArchive, L"File is not a supported archive"},
+        {"not an archive", dir / "noise.7z", ArchiveErrorCode::NotArchive,
+         L"File is not a supported archive"},
         {"folder", dir.Path(), ArchiveErrorCode::AccessDenied, L"Cannot open archive file"},
     };
     for (const auto& row : rows) {
@@ -126,7 +129,8 @@ TEST_F(OpenTest, NumberedNamesWithoutASet) {
     std::filesystem::copy_file(dir / "real.7z", dir / "zero.000");
     ASSERT_TRUE(Open(dir / "zero.000").Ok());
     std::filesystem::copy_file(dir / "real.tar", dir / "tar.001");
-    EXPECT_EQ(Open(dir / "tar.001").code, ArchiveErrorCode::NotArchive) << "a lone .001 is tried as 7z and zip only";
+    EXPECT_EQ(Open(dir / "tar.001").code, ArchiveErrorCode::NotArchive)
+        << "a lone .001 is tried as 7z and zip only";
 }
 
 TEST(VolumeNames, NumberedExtensions) {
@@ -134,8 +138,9 @@ TEST(VolumeNames, NumberedExtensions) {
         const char* path;
         bool numbered;
         const char* first;
-    } rows[] = {{"/a/x.7z.003", true, "/a/x.7z.001"}, {"/a/x.001", true, "/a/x.001"}, {"/a/x.000", false, "/a/x.000"},
-                {"/a/x.0001", false, "/a/x.0001"},   {"/a/x.7z", false, "/a/x.7z"},   {"/a/x.12a", false, "/a/x.12a"}};
+    } rows[] = {{"/a/x.7z.003", true, "/a/x.7z.001"}, {"/a/x.001", true, "/a/x.001"},
+                {"/a/x.000", false, "/a/x.000"},      {"/a/x.0001", false, "/a/x.0001"},
+                {"/a/x.7z", false, "/a/x.7z"},        {"/a/x.12a", false, "/a/x.12a"}};
     for (const auto& row : rows) {
         EXPECT_EQ(IsNumberedVolumeName(row.path), row.numbered) << row.path;
         EXPECT_EQ(FirstVolumePath(row.path), std::filesystem::path(row.first)) << row.path;

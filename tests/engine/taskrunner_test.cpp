@@ -52,9 +52,8 @@ TEST(TaskRunner, EscapingExceptionsBecomeInternalErrors) {
     EXPECT_EQ(chinese.code, ArchiveErrorCode::Internal);
     EXPECT_EQ(chinese.message, L"\u65E0\u6CD5 /tmp/x");
 
-    const ArchiveError invalid = RunToCompletion([](const CancellationToken&) -> ArchiveError {
-        throw std::runtime_error("bad \xE4 byte");
-    });
+    const ArchiveError invalid = RunToCompletion(
+        [](const CancellationToken&) -> ArchiveError { throw std::runtime_error("bad \xE4 byte"); });
     EXPECT_EQ(invalid.message, L"bad \uFFFD byte");
 
     const ArchiveError other = RunToCompletion([](const CancellationToken&) -> ArchiveError { throw 42; });
@@ -83,7 +82,8 @@ TEST(TaskRunner, CancelReachesTheTaskAndDestructionWaits) {
         ASSERT_TRUE(runner.Start(
             [&](const CancellationToken& token) {
                 started.count_down();
-                while (!token.IsCancelled()) std::this_thread::yield();
+                while (!token.IsCancelled())
+                    std::this_thread::yield();
                 sawCancel.set_value(true);
                 return ArchiveError{ArchiveErrorCode::Cancelled, E_ABORT, L"cancelled"};
             },
@@ -97,10 +97,12 @@ TEST(TaskRunner, EachTaskGetsAFreshToken) {
     TaskRunner runner;
     runner.Cancel();
     std::promise<bool> cancelled;
-    ASSERT_TRUE(runner.Start([&](const CancellationToken& token) {
-        cancelled.set_value(token.IsCancelled());
-        return ArchiveError{};
-    }, {}));
+    ASSERT_TRUE(runner.Start(
+        [&](const CancellationToken& token) {
+            cancelled.set_value(token.IsCancelled());
+            return ArchiveError{};
+        },
+        {}));
     EXPECT_FALSE(cancelled.get_future().get());
 }
 

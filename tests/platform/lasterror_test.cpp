@@ -14,9 +14,10 @@ TEST(LastError, ErrnoTableGivesWindowsNumbers) {
     const struct {
         int errnoValue;
         DWORD expected;
-    } rows[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EPERM, 5}, {EBUSY, 32}, {ETXTBSY, 32},
+    } rows[] = {{ENOENT, 2},   {ENOTDIR, 3},  {EACCES, 5}, {EPERM, 5},   {EBUSY, 32},        {ETXTBSY, 32},
                 {EEXIST, 183}, {ENOSPC, 112}, {EISDIR, 5}, {EFBIG, 223}, {ENAMETOOLONG, 206}};
-    for (const auto& row : rows) EXPECT_EQ(Platform::Win32ErrorFromErrno(row.errnoValue), row.expected) << row.errnoValue;
+    for (const auto& row : rows)
+        EXPECT_EQ(Platform::Win32ErrorFromErrno(row.errnoValue), row.expected) << row.errnoValue;
     EXPECT_EQ(Platform::Win32ErrorFromErrno(EEXIST, ERROR_FILE_EXISTS), 80u);
 }
 

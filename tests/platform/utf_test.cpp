@@ -20,7 +20,8 @@ TEST(Utf, DecodesAndReplacesInvalidBytes) {
         {"overlong slash", "\xC0\xAF", L"\uFFFD\uFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", L"\uFFFD"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Platform::WideFromUtf8(c.utf8), c.wide) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Platform::WideFromUtf8(c.utf8), c.wide) << c.name;
 }
 
 TEST(Utf, EncodesRoundTripAndReplacesUnencodable) {

@@ -74,24 +74,35 @@ __attribute__((visibility("default"))) HRESULT GetNumberOfFormats(std::uint32_t*
 }
 
 __attribute__((visibility("default"))) HRESULT GetHandlerProperty2(std::uint32_t index, std::uint32_t propId,
-                                                                  Variant* value) {
+                                                                   Variant* value) {
 #ifdef FAKE_NO_FORMATS
     (void)index, (void)propId, (void)value;
     return kFail;
 #else
     const FakeFormat& format = kFormats[index];
     switch (propId) {
-        case 0: value->vt = 8; value->bstrVal = AllocateText(format.name); break;
+        case 0:
+            value->vt = 8;
+            value->bstrVal = AllocateText(format.name);
+            break;
         case 1: {
             unsigned char classId[17];
-            for (unsigned i = 0; i < sizeof classId; ++i) classId[i] = static_cast<unsigned char>(index * 16 + i);
+            for (unsigned i = 0; i < sizeof classId; ++i)
+                classId[i] = static_cast<unsigned char>(index * 16 + i);
             value->vt = 8;
             value->bstrVal = AllocateBytes(classId, format.classIdBytes);
             break;
         }
-        case 2: value->vt = 8; value->bstrVal = AllocateText(format.extensions); break;
-        case 4: value->vt = 11; value->boolVal = format.update ? -1 : 0; break;
-        default: break;
+        case 2:
+            value->vt = 8;
+            value->bstrVal = AllocateText(format.extensions);
+            break;
+        case 4:
+            value->vt = 11;
+            value->boolVal = format.update ? -1 : 0;
+            break;
+        default:
+            break;
     }
     return kOk;
 #endif

@@ -53,7 +53,8 @@ void MakeTarWithLinks(const std::filesystem::path& archive) {
 std::string RandomBytes(size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(size, '\0');
-    for (auto& byte : bytes) byte = static_cast<char>(generator());
+    for (auto& byte : bytes)
+        byte = static_cast<char>(generator());
     return bytes;
 }
 

@@ -56,7 +56,8 @@ std::vector<std::pair<std::string, std::string>> FileTree(const std::filesystem:
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         if (entry.is_regular_file() && !entry.is_symlink())
-            files.emplace_back(std::filesystem::relative(entry.path(), root).string(), ReadFile(entry.path()));
+            files.emplace_back(std::filesystem::relative(entry.path(), root).string(),
+                               ReadFile(entry.path()));
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -68,7 +69,8 @@ std::string DrainInto(int fd) {
     std::string text;
     char buffer[65536];
     ssize_t count;
-    while ((count = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
+    while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(count));
     ::close(fd);
     return text;
 }
@@ -87,7 +89,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     std::vector<char*> arguments;
-    for (const auto& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
     pid_t pid = 0;
     const int spawnError = ::posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
@@ -130,11 +133,17 @@ void RunPython(const std::string& script, const std::vector<std::string>& argume
     RunOrFail(argv);
 }
 
-std::filesystem::path BinaryFolder() { return PELK_BINARY_FOLDER; }
+std::filesystem::path BinaryFolder() {
+    return PELK_BINARY_FOLDER;
+}
 
-std::filesystem::path EngineLibraryPath() { return BinaryFolder() / "7z.so"; }
+std::filesystem::path EngineLibraryPath() {
+    return BinaryFolder() / "7z.so";
+}
 
-std::filesystem::path FakeEngineFolder() { return PELK_FAKE_ENGINE_FOLDER; }
+std::filesystem::path FakeEngineFolder() {
+    return PELK_FAKE_ENGINE_FOLDER;
+}
 
 PelkArchive::ArchiveEngine& LoadedEngine() {
     static PelkArchive::ArchiveEngine engine;
@@ -155,5 +164,7 @@ std::string Describe(const PelkArchive::ArchiveError& error) {
 }  // namespace PelkTest
 
 namespace PelkArchive {
-void PrintTo(const ArchiveError& error, std::ostream* out) { *out << PelkTest::Describe(error); }
+void PrintTo(const ArchiveError& error, std::ostream* out) {
+    *out << PelkTest::Describe(error);
+}
 }  // namespace PelkArchive

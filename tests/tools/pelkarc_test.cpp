@@ -16,7 +16,8 @@ ProcessResult Pelkarc(std::vector<std::string> arguments, const std::string& inp
 std::string LastLine(const std::string& text) {
     const auto end = text.find_last_not_of('\n');
     const auto start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 TEST(Pelkarc, ListsOneTabSeparatedLinePerItem) {
@@ -47,10 +48,13 @@ TEST(Pelkarc, FailuresExitWithTheCodeAndEndWithTheErrorLine) {
 
 TEST(Pelkarc, AskReadsOneAnswerPerQuestion) {
     TempDir dir;
-    for (const char* name : {"1.txt", "2.txt"}) WriteFile(dir / "src" / name, "new");
+    for (const char* name : {"1.txt", "2.txt"})
+        WriteFile(dir / "src" / name, "new");
     Make7zz(dir / "src", "../n.7z", {"1.txt", "2.txt"});
-    for (const char* name : {"1.txt", "2.txt"}) WriteFile(dir / "out" / name, "old");
-    const auto answered = Pelkarc({"extract", (dir / "n.7z").string(), (dir / "out").string(), "-o", "ask"}, "skip\nrename\n");
+    for (const char* name : {"1.txt", "2.txt"})
+        WriteFile(dir / "out" / name, "old");
+    const auto answered =
+        Pelkarc({"extract", (dir / "n.7z").string(), (dir / "out").string(), "-o", "ask"}, "skip\nrename\n");
     EXPECT_EQ(answered.exitCode, 0) << answered.err;
     EXPECT_EQ(FileTree(dir / "out"), (std::vector<std::pair<std::string, std::string>>{
                                          {"1.txt", "old"}, {"2 (1).txt", "new"}, {"2.txt", "old"}}));

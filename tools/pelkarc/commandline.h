@@ -18,6 +18,8 @@ struct CommandLine {
     std::vector<std::uint32_t> indices;
     bool restoreTimes = true;
     bool progress = false;
+    PelkArchive::CompressionOptions compression;  // create and add
+    bool formatGiven = false;
 };
 
 // Parses argv[1..]; on a malformed line returns nothing and sets `problem`.

@@ -1,5 +1,6 @@
 #include "tools/pelkarc/commands.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
@@ -13,7 +14,9 @@ using namespace PelkArchive;
 
 namespace {
 
-std::string Utf8(const std::wstring& text) { return Platform::Utf8FromWide(text); }
+std::string Utf8(const std::wstring& text) {
+    return Platform::Utf8FromWide(text);
+}
 
 ArchiveError UsageError(const std::string& problem) {
     return {ArchiveErrorCode::InvalidArgument, 0, Platform::WideFromUtf8(problem)};
@@ -37,11 +40,14 @@ OverwriteDecision AskOverwrite(const std::filesystem::path& path) {
 
 TaskCallbacks MakeCallbacks(const CommandLine& line) {
     TaskCallbacks callbacks;
-    callbacks.onMessage = [](const std::wstring& text) { std::fprintf(stderr, "notice: %s\n", Utf8(text).c_str()); };
+    callbacks.onMessage = [](const std::wstring& text) {
+        std::fprintf(stderr, "notice: %s\n", Utf8(text).c_str());
+    };
     if (line.progress) {
         callbacks.onProgress = [](const TaskProgress& progress) {
-            std::fprintf(stderr, "progress %" PRIu64 "/%" PRIu64 " %" PRId64 "ms %s\n", progress.completedBytes,
-                         progress.totalBytes, progress.elapsedMs, Utf8(progress.currentItem).c_str());
+            std::fprintf(stderr, "progress %" PRIu64 "/%" PRIu64 " %" PRId64 "ms %s\n",
+                         progress.completedBytes, progress.totalBytes, progress.elapsedMs,
+                         Utf8(progress.currentItem).c_str());
         };
     }
     callbacks.onOverwrite = AskOverwrite;
@@ -51,8 +57,10 @@ TaskCallbacks MakeCallbacks(const CommandLine& line) {
 ArchiveError Formats(const ArchiveEngine& engine) {
     for (const auto& format : engine.Formats()) {
         std::wstring extensions;
-        for (const auto& extension : format.extensions) extensions += (extensions.empty() ? L"" : L" ") + extension;
-        std::printf("%s\t%s\t%s\n", Utf8(format.name).c_str(), Utf8(extensions).c_str(), format.canUpdate ? "rw" : "r");
+        for (const auto& extension : format.extensions)
+            extensions += (extensions.empty() ? L"" : L" ") + extension;
+        std::printf("%s\t%s\t%s\n", Utf8(format.name).c_str(), Utf8(extensions).c_str(),
+                    format.canUpdate ? "rw" : "r");
     }
     return {};
 }
@@ -60,15 +68,16 @@ ArchiveError Formats(const ArchiveEngine& engine) {
 ArchiveError List(const ArchiveEngine& engine, const CommandLine& line) {
     if (line.positional.size() != 1) return UsageError("list takes one archive");
     std::unique_ptr<ArchiveSession> session;
-    if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok()) return error;
+    if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok())
+        return error;
     std::string out;
     char numbers[160];
     for (const auto& item : session->items) {
         std::snprintf(numbers, sizeof numbers, "%u\t", item.index);
         out += numbers;
         out += Utf8(item.path);
-        std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu64 "\t%08X\t%08X\t%" PRIu64 "\t", item.size,
-                      item.packedSize, item.attributes, item.crc, item.modified);
+        std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu64 "\t%08X\t%08X\t%" PRIu64 "\t",
+                      item.size, item.packedSize, item.attributes, item.crc, item.modified);
         out += numbers;
         out += Utf8(item.method);
         out += item.isDirectory ? "\td\t" : "\tf\t";
@@ -86,7 +95,8 @@ ArchiveError ExtractOrTest(const ArchiveEngine& engine, const CommandLine& line,
     if (line.positional.size() != (test ? 1u : 2u))
         return UsageError(test ? "test takes one archive" : "extract takes an archive and a destination");
     std::unique_ptr<ArchiveSession> session;
-    if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok()) return error;
+    if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok())
+        return error;
     const CancellationToken token;
     if (test) return engine.Test(session.get(), line.indices, token, MakeCallbacks(line));
     ExtractOptions options;
@@ -97,6 +107,48 @@ ArchiveError ExtractOrTest(const ArchiveEngine& engine, const CommandLine& line,
     return engine.Extract(session.get(), line.indices, options, token, MakeCallbacks(line));
 }
 
+std::vector<std::filesystem::path> Sources(const CommandLine& line) {
+    return {line.positional.begin() + 1, line.positional.end()};
+}
+
+ArchiveError Create(const ArchiveEngine& engine, const CommandLine& line) {
+    if (line.positional.size() < 2) return UsageError("create takes an archive and at least one source");
+    CompressionOptions options = line.compression;
+    if (!line.formatGiven) {
+        const std::filesystem::path archive = line.positional[0];
+        options.format = archive.extension() == ".7z" ? ArchiveFormat::SevenZip : ArchiveFormat::Zip;
+    }
+    return engine.Create(line.positional[0], Sources(line), options, CancellationToken(),
+                         MakeCallbacks(line));
+}
+
+// The archive's own format decides which properties are sent.
+ArchiveError Add(const ArchiveEngine& engine, const CommandLine& line) {
+    if (line.positional.size() < 2) return UsageError("add takes an archive and at least one source");
+    std::unique_ptr<ArchiveSession> session;
+    if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok())
+        return error;
+    CompressionOptions options = line.compression;
+    options.format = session->formatName == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+    session.reset();
+    return engine.Add(line.positional[0], Sources(line), options, CancellationToken(), MakeCallbacks(line));
+}
+
+ArchiveError Delete(const ArchiveEngine& engine, const CommandLine& line) {
+    if (line.positional.size() < 2) return UsageError("delete takes an archive and at least one index");
+    std::vector<std::uint32_t> indices;
+    for (size_t i = 1; i < line.positional.size(); ++i) {
+        std::uint32_t index = 0;
+        const std::string& text = line.positional[i];
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+        if (error != std::errc() || end != text.data() + text.size())
+            return UsageError("malformed index: " + text);
+        indices.push_back(index);
+    }
+    return engine.Delete(line.positional[0], indices, line.password, CancellationToken(),
+                         MakeCallbacks(line));
+}
+
 }  // namespace
 
 ArchiveError RunCommand(ArchiveEngine& engine, const CommandLine& line) {
@@ -104,6 +156,9 @@ ArchiveError RunCommand(ArchiveEngine& engine, const CommandLine& line) {
     if (line.command == "list") return List(engine, line);
     if (line.command == "extract") return ExtractOrTest(engine, line, false);
     if (line.command == "test") return ExtractOrTest(engine, line, true);
+    if (line.command == "create") return Create(engine, line);
+    if (line.command == "add") return Add(engine, line);
+    if (line.command == "delete") return Delete(engine, line);
     return UsageError("unknown command: " + line.command);
 }
 

@@ -1,0 +1,203 @@
+#include "engine/archiveupdater.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "engine/errormapping.h"
+#include "engine/multioutstream.h"
+#include "engine/multistream.h"
+#include "engine/outfilestream.h"
+#include "engine/updatecallback.h"
+#include "platform/file/fileoperations.h"
+#include "platform/text/utf.h"
+#include "platform/win32/lasterror.h"
+
+namespace PelkArchive {
+
+namespace {
+
+constexpr UInt32 kMaxVolumeNumber = 9999;
+
+std::filesystem::path WithVolumeSuffix(const std::filesystem::path& path, UInt32 number) {
+    return Platform::PathFromWide(Platform::WideFromPath(path) + VolumeSuffix(number));
+}
+
+// Status of a name; an error other than "not found" throws, as every status query of the engine.
+bool Exists(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw std::filesystem::filesystem_error("exists", path, error);
+    return std::filesystem::exists(status);
+}
+
+std::int32_t LastError() {
+    return static_cast<std::int32_t>(Platform::GetLastError());
+}
+
+struct Property {
+    const wchar_t* name;
+    Com::PropVariant value;
+};
+
+}  // namespace
+
+std::filesystem::path TemporaryArchivePath(const std::filesystem::path& target) {
+    return target.native() + ".pelktmp." + std::to_string(::getpid());
+}
+
+void DeleteTemporaryOutput(const std::filesystem::path& temporary) {
+    Platform::ForceDeleteFile(temporary);
+    for (UInt32 n = 1; n <= kMaxVolumeNumber; ++n) {
+        const auto volume = WithVolumeSuffix(temporary, n);
+        if (!Exists(volume)) break;
+        Platform::ForceDeleteFile(volume);
+    }
+}
+
+ArchiveError CommitArchive(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+    if (Exists(target)) {
+        if (!Platform::ReplaceFile(target, temporary, Platform::REPLACEFILE_WRITE_THROUGH))
+            return {ArchiveErrorCode::IoError, LastError(),
+                    L"Cannot replace archive: " + Platform::WideFromPath(target)};
+    } else if (!Platform::MoveFileEx(temporary, target, Platform::MOVEFILE_WRITE_THROUGH)) {
+        return {ArchiveErrorCode::IoError, LastError(),
+                L"Cannot commit archive: " + Platform::WideFromPath(target)};
+    }
+    return {};
+}
+
+ArchiveError CommitVolumes(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+    Platform::ForceDeleteFile(temporary);
+    UInt32 moved = 0;
+    for (UInt32 n = 1; n <= kMaxVolumeNumber; ++n) {
+        const auto source = WithVolumeSuffix(temporary, n);
+        if (!Exists(source)) break;
+        const auto destination = WithVolumeSuffix(target, n);
+        Platform::ForceDeleteFile(destination);
+        if (!Platform::MoveFileEx(source, destination,
+                                  Platform::MOVEFILE_WRITE_THROUGH | Platform::MOVEFILE_REPLACE_EXISTING)) {
+            const std::int32_t error = LastError();
+            DeleteTemporaryOutput(temporary);
+            return {ArchiveErrorCode::IoError, error, L"Cannot commit archive volume"};
+        }
+        ++moved;
+    }
+    if (moved == 0) return {ArchiveErrorCode::IoError, 0, L"No archive volumes were created"};
+    return {};
+}
+
+ArchiveError ApplyCompressionProperties(IOutArchive* writer, const CompressionOptions& options) {
+    Com::ComPtr<IOutArchive> holder(writer);
+    auto setter = holder.As<ISetProperties>(IID_ISetProperties);
+    if (!setter)
+        return {ArchiveErrorCode::Unsupported, 0,
+                L"The archive handler does not accept compression properties"};
+    const bool zip = options.format != ArchiveFormat::SevenZip;
+    const bool copy = options.level == 0;
+    const bool encrypted = !options.password.empty();
+    std::vector<Property> properties(6);
+    size_t count = 0;
+    const auto add = [&](const wchar_t* name) -> PROPVARIANT* {
+        properties[count].name = name;
+        return properties[count++].value.Receive();
+    };
+    Com::SetUInt32Variant(add(L"x"), static_cast<UInt32>(options.level));
+    if (options.threads != 0) Com::SetUInt32Variant(add(L"mt"), static_cast<UInt32>(options.threads));
+    if (Com::SetStringVariant(add(L"m"), copy ? L"Copy" : (zip ? L"Deflate" : L"LZMA2")) != S_OK)
+        throw std::bad_alloc();
+    if (zip && encrypted) {
+        const bool zipCrypto = options.encryption == EncryptionMethod::ZipCrypto;
+        if (Com::SetStringVariant(add(L"em"), zipCrypto ? L"ZipCrypto" : L"AES256") != S_OK)
+            throw std::bad_alloc();
+    }
+    if (!zip) Com::SetBoolVariant(add(L"s"), options.solid);
+    if (!zip && encrypted) Com::SetBoolVariant(add(L"he"), options.encryptHeaders);
+
+    std::vector<const wchar_t*> names;
+    std::vector<PROPVARIANT> values;
+    for (size_t i = 0; i < count; ++i) {
+        names.push_back(properties[i].name);
+        values.push_back(properties[i].value.Get());
+    }
+    const HRESULT result = setter->SetProperties(names.data(), values.data(), static_cast<UInt32>(count));
+    if (FAILED(result))
+        return ErrorFromHResult(result, ArchiveErrorCode::InvalidArgument, L"Invalid compression options");
+    return {};
+}
+
+namespace {
+
+// The writer: the open archive's own for an update, a new handler object for a new archive.
+ArchiveError CreateWriter(const UpdateRequest& request, Com::ComPtr<IOutArchive>& writer) {
+    if (request.existingArchive) {
+        request.existingArchive->QueryInterface(IID_IOutArchive, writer.ReceiveVoid());
+    } else {
+        HRESULT result = S_OK;
+        writer = request.runtime->Create<IOutArchive>(request.format->classId, IID_IOutArchive, &result);
+        if (FAILED(result))
+            return ErrorFromHResult(result, ArchiveErrorCode::Unsupported, L"Cannot create archive writer");
+    }
+    if (!writer) return {ArchiveErrorCode::Unsupported, 0, L"Archive format is read-only"};
+    return {};
+}
+
+}  // namespace
+
+ArchiveError RunUpdate(const UpdateRequest& request) {
+    const auto temporary = TemporaryArchivePath(request.target);
+    DeleteTemporaryOutput(temporary);
+    const bool split = request.options.volumeSize != 0;
+
+    Com::ComPtr<IOutStream> output;
+    Com::ComPtr<CMultiOutStream> volumes;
+    Com::ComPtr<COutFileStream> file;
+    if (split) {
+        volumes = new CMultiOutStream(Platform::WideFromPath(temporary) + L".", {request.options.volumeSize});
+        output = volumes.Get();
+    } else {
+        file = new COutFileStream();
+        if (!file->Create(temporary))
+            return {ArchiveErrorCode::IoError, LastError(), L"Cannot create temporary archive"};
+        output = file.Get();
+    }
+    const auto discard = [&](ArchiveError error) {
+        output.Reset();
+        volumes.Reset();
+        file.Reset();
+        DeleteTemporaryOutput(temporary);
+        return error;
+    };
+
+    Com::ComPtr<IOutArchive> writer;
+    if (ArchiveError error = CreateWriter(request, writer); !error.Ok()) return discard(std::move(error));
+    if (ArchiveError error = ApplyCompressionProperties(writer.Get(), request.options); !error.Ok())
+        return discard(std::move(error));
+
+    Com::ComPtr<UpdateCallback> callback(new UpdateCallback(
+        request.keptIndices, request.newItems, request.options, request.token, request.callbacks, temporary));
+    const auto count = static_cast<UInt32>(request.keptIndices.size() + request.newItems.size());
+    const HRESULT updated = writer->UpdateItems(output.Get(), count, callback.Get());
+    HRESULT flushed = S_OK;
+    if (split) {
+        flushed = SUCCEEDED(updated) ? volumes->FinalFlush() : S_OK;
+    } else {
+        file->Close();
+    }
+    output.Reset();
+    volumes.Reset();
+    file.Reset();
+    writer.Reset();
+
+    if (request.token.IsCancelled())
+        return discard({ArchiveErrorCode::Cancelled, E_ABORT, L"Archive operation cancelled"});
+    if (!callback->RecordedError().Ok()) return discard(callback->RecordedError());
+    if (updated != S_OK || flushed != S_OK)
+        return discard(ErrorFromHResult(updated != S_OK ? updated : flushed, ArchiveErrorCode::IoError,
+                                        L"Archive update failed"));
+    if (request.preCommit) request.preCommit();
+    return split ? CommitVolumes(temporary, request.target) : CommitArchive(temporary, request.target);
+}
+
+}  // namespace PelkArchive

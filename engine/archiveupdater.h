@@ -1,0 +1,46 @@
+// The one place archives are written. The library writes a temporary archive (or temporary volumes)
+// beside the target; only when it finished without error, cancellation or a recorded item error is
+// the result moved into place, atomically and durably. Every failure and every cancellation removes
+// the temporary output, except a failed final move, which keeps the complete new archive.
+//
+// Names for target T and process ID P: temporary archive T.pelktmp.P, its volumes T.pelktmp.P.001,
+// ..., final volumes T.001, ...
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "engine/archivetypes.h"
+#include "engine/cancellationtoken.h"
+#include "engine/runtimestate.h"
+#include "engine/sevenzipinterfaces.h"
+#include "engine/sourcescanner.h"
+
+namespace PelkArchive {
+
+struct UpdateRequest {
+    const RuntimeState* runtime = nullptr;
+    const FormatRecord* format = nullptr;
+    std::filesystem::path target;
+    std::vector<UInt32> keptIndices;
+    std::vector<SourceItem> newItems;
+    CompressionOptions options;
+    CancellationToken token;
+    TaskCallbacks callbacks;
+    IInArchive* existingArchive = nullptr;  // null when creating
+    std::function<void()> preCommit;        // closes the existing archive before it is replaced
+};
+
+ArchiveError RunUpdate(const UpdateRequest& request);
+
+// Translates the options into handler properties ("x", "mt", "m", "em", "s", "he").
+ArchiveError ApplyCompressionProperties(IOutArchive* writer, const CompressionOptions& options);
+
+std::filesystem::path TemporaryArchivePath(const std::filesystem::path& target);
+// Removes Q and Q.001, Q.002, ... up to the first missing number.
+void DeleteTemporaryOutput(const std::filesystem::path& temporary);
+ArchiveError CommitArchive(const std::filesystem::path& temporary, const std::filesystem::path& target);
+ArchiveError CommitVolumes(const std::filesystem::path& temporary, const std::filesystem::path& target);
+
+}  // namespace PelkArchive
