@@ -90,7 +90,7 @@ def make_archive(work, name, source_folder, switches):
 ONLY = ""
 
 
-def compare(label, ours, theirs, runs, prepare=None, limit=None):
+def compare(label, ours, theirs, runs, prepare=None, limit=None, cwd=None):
     """Alternates the two commands `runs` times and prints medians and the ratio."""
     if ONLY not in label:
         return
@@ -100,7 +100,7 @@ def compare(label, ours, theirs, runs, prepare=None, limit=None):
         for who, argv in (("pelkarc", ours), ("7zz", theirs)):
             if prepare:
                 prepare()
-            seconds, peak = run(argv)
+            seconds, peak = run(argv, cwd)
             times[who].append(seconds)
             memory[who] = max(memory[who], peak)
     ours_s, theirs_s = statistics.median(times["pelkarc"]), statistics.median(times["7zz"])
@@ -139,6 +139,28 @@ def main():
                 ["7zz", "x", "-bd", "-y", f"-o{out}", archive], args.runs, clear_out, 1.05)
         compare(f"test {label}", [PELKARC, "test", archive], ["7zz", "t", "-bd", archive], args.runs, None, 1.05)
     compare("list zip 100,000 entries", [PELKARC, "list", smallzip], ["7zz", "l", smallzip], args.runs, None, 1.05)
+    def create_pair(label, kind, level, source, limit):
+        archive = os.path.join(work, f"created.{kind}")
+
+        def remove_archive():
+            if os.path.exists(archive):
+                os.remove(archive)
+
+        method = ["-m0=LZMA2"] if kind == "7z" else ["-mm=Deflate"]
+        if level == 0:
+            method = ["-m0=Copy"] if kind == "7z" else ["-mm=Copy"]
+        compare(label, [PELKARC, "create", archive, *sorted(os.listdir(source)), "-t", kind, "-l", str(level),
+                        "--threads", "2"],
+                ["7zz", "a", "-bd", f"-t{kind}", *method, f"-mx{level}", "-mmt2", archive,
+                 *sorted(os.listdir(source))], args.runs, remove_archive, limit, cwd=source)
+        remove_archive()
+
+    create_pair("create 7z level 5", "7z", 5, mixed, 1.05)
+    create_pair("create zip level 5", "zip", 5, mixed, 1.05)
+    create_pair("create 7z level 0", "7z", 0, mixed, 1.10)
+    create_pair("create zip level 0", "zip", 0, mixed, 1.10)
+    create_pair("create 7z 100,000 small files", "7z", 5, small, 1.10)
+    create_pair("create zip 100,000 small files", "zip", 5, small, 1.10)
     compare("extract 7z 100,000 small files", [PELKARC, "extract", small7z, out, "-o", "overwrite"],
             ["7zz", "x", "-bd", "-y", f"-o{out}", small7z], args.runs, clear_out, 1.10)
     clear_out()

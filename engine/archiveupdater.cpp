@@ -160,6 +160,7 @@ ArchiveError RunUpdate(const UpdateRequest& request) {
         file = new COutFileStream();
         if (!file->Create(temporary))
             return {ArchiveErrorCode::IoError, LastError(), L"Cannot create temporary archive"};
+        file->EnableWriteBehind();  // the commit syncs it
         output = file.Get();
     }
     const auto discard = [&](ArchiveError error) {

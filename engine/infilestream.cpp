@@ -17,8 +17,10 @@ HRESULT LastErrorResult() {
 }
 
 bool CInFileStream::Open(const std::filesystem::path& path) {
-    informationValid_ = false;
-    return file_.Open(path, Platform::GENERIC_READ, Platform::FILE_SHARE_READ, Platform::OPEN_EXISTING);
+    // The status read by the open is the by-handle information, so GetProps needs no second call.
+    informationValid_ = file_.Open(path, Platform::GENERIC_READ, Platform::FILE_SHARE_READ,
+                                   Platform::OPEN_EXISTING, &information_);
+    return informationValid_;
 }
 
 HRESULT CInFileStream::QueryInterface(const GUID& iid, void** object) {

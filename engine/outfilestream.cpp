@@ -8,7 +8,8 @@ namespace PelkArchive {
 
 namespace {
 constexpr UInt32 kMaxChunk = 0x400000;
-}
+constexpr UInt64 kWriteBehindChunk = 8 << 20;
+}  // namespace
 
 bool COutFileStream::Create(const std::filesystem::path& path, DWORD disposition) {
     bytesWritten_ = 0;
@@ -36,6 +37,10 @@ HRESULT COutFileStream::Write(const void* data, UInt32 size, UInt32* processedSi
         total += written;
     }
     bytesWritten_ += total;
+    if (writeBehind_ && bytesWritten_ - writtenBack_ >= kWriteBehindChunk) {
+        file_.StartWriteBack(writtenBack_, bytesWritten_ - writtenBack_);
+        writtenBack_ = bytesWritten_;
+    }
     if (processedSize) *processedSize = total;
     return result;
 }

@@ -19,6 +19,9 @@ public:
     bool Close() { return file_.Close(); }
     bool IsOpen() const { return file_.IsOpen(); }
     UInt64 BytesWritten() const { return bytesWritten_; }
+    // For output that will be synced before it is committed: start writing data back to disk as it
+    // comes, so the final sync does not wait for all of it at once.
+    void EnableWriteBehind() { writeBehind_ = true; }
     Platform::FileHandle& File() { return file_; }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
@@ -31,6 +34,8 @@ public:
 private:
     Platform::FileHandle file_;
     UInt64 bytesWritten_ = 0;
+    bool writeBehind_ = false;
+    UInt64 writtenBack_ = 0;  // bytes handed to write-back so far
 };
 
 }  // namespace PelkArchive

@@ -40,13 +40,16 @@ bool IsReparsePoint(const SourceItem& item) {
 void WalkFolder(const std::filesystem::path& top, const std::wstring& topName, const TaskCallbacks& callbacks,
                 std::vector<SourceItem>& items) {
     using Iterator = std::filesystem::recursive_directory_iterator;
+    // Every walked path is `top` + "/" + the relative part, so the relative part is a plain suffix.
+    const size_t prefix = top.native().size() + (top.native().ends_with('/') ? 0 : 1);
     std::error_code error;
     Iterator it(top, std::filesystem::directory_options::skip_permission_denied, error);
     for (; !error && it != Iterator(); it.increment(error)) {
         const auto& path = it->path();
         SourceItem item;
         item.fullPath = path;
-        item.archiveName = topName + L"/" + Wide(path.lexically_relative(top).generic_string());
+        item.archiveName =
+            topName + L"/" + Platform::WideFromUtf8(std::string_view(path.native()).substr(prefix));
         if (!ReadSource(path, item)) {
             Notify(callbacks, L"Skipped unreadable item: " + Wide(path));
             continue;

@@ -50,7 +50,8 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     return *this;
 }
 
-bool FileHandle::Open(const std::filesystem::path& path, DWORD access, DWORD /*share*/, DWORD disposition) {
+bool FileHandle::Open(const std::filesystem::path& path, DWORD access, DWORD /*share*/, DWORD disposition,
+                      FileInformation* info) {
     Close();
     int fd;
     do {
@@ -59,10 +60,12 @@ bool FileHandle::Open(const std::filesystem::path& path, DWORD access, DWORD /*s
     if (fd < 0) return Fail(errno, ERROR_FILE_EXISTS);
     // Only a read-only open can succeed on a folder; any write access already failed with EISDIR.
     struct stat st {};
-    if (!(access & GENERIC_WRITE) && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool checked = (!(access & GENERIC_WRITE) || info) && ::fstat(fd, &st) == 0;
+    if (checked && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return Fail(EISDIR);
     }
+    if (info && checked) *info = InformationFromStat(st, path.filename().native());
     fd_ = fd;
     SetLastError(0);
     return true;
@@ -138,6 +141,10 @@ bool FileHandle::GetInformation(FileInformation& info) {
 
 bool FileHandle::Flush() {
     return ::fsync(fd_) == 0 || Fail(errno);
+}
+
+void FileHandle::StartWriteBack(UInt64 offset, UInt64 length) {
+    ::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace Platform

@@ -47,8 +47,10 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
-    // Closes what is open, then opens `path`. Opening a folder fails with ERROR_ACCESS_DENIED, as on Windows.
-    bool Open(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition);
+    // Closes what is open, then opens `path`. Opening a folder fails with ERROR_ACCESS_DENIED, as on
+    // Windows. A read-only open checks the file's status anyway; `info` receives it when given.
+    bool Open(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition,
+              FileInformation* info = nullptr);
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
     // Returns false when closing reported an error (the descriptor is gone either way).
@@ -64,6 +66,8 @@ public:
     bool GetSize(UInt64& size);
     bool GetInformation(FileInformation& info);
     bool Flush();
+    // Starts writing the given range back to disk without waiting, so that a later Flush is short.
+    void StartWriteBack(UInt64 offset, UInt64 length);
 
 private:
     int fd_ = -1;

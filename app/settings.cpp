@@ -1,0 +1,97 @@
+#include "app/settings.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/file/fileoperations.h"
+#include "platform/text/utf.h"
+
+namespace {
+
+// Strict conversion: an invalid UTF-8 sequence is an error, not a replacement character.
+std::wstring StrictWideFromUtf8(const std::string& text) {
+    std::wstring wide = Platform::WideFromUtf8(text);
+    if (Platform::Utf8FromWide(wide) != text) throw std::runtime_error("invalid UTF-8");
+    return wide;
+}
+
+std::int32_t ReadInteger(const nlohmann::json& object, const char* key, std::int32_t fallback) {
+    const auto it = object.find(key);
+    return it == object.end() ? fallback : it->get<std::int32_t>();
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFilePath() {
+    std::filesystem::path base;
+    if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) {
+        base = local;
+    } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+        base = config;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::filesystem::path(home) / ".config";
+    } else {
+        base = std::filesystem::temp_directory_path();
+    }
+    return base / "PelkCompress" / "settings.json";
+}
+
+AppSettings LoadSettings() {
+    const AppSettings defaults;
+    try {
+        std::ifstream in(SettingsFilePath());
+        if (!in) return defaults;
+        nlohmann::json root;
+        in >> root;  // the first JSON value; anything after it is ignored
+        if (!root.is_object()) return defaults;
+        AppSettings settings;
+        if (const auto it = root.find("lastDirectory"); it != root.end())
+            settings.lastDirectory = StrictWideFromUtf8(it->get<std::string>());
+        settings.defaultFormat = ReadInteger(root, "defaultFormat", defaults.defaultFormat);
+        settings.compressionLevel = ReadInteger(root, "compressionLevel", defaults.compressionLevel);
+        settings.listViewMode = ReadInteger(root, "listViewMode", defaults.listViewMode);
+        settings.windowWidth = ReadInteger(root, "windowWidth", defaults.windowWidth);
+        settings.windowHeight = ReadInteger(root, "windowHeight", defaults.windowHeight);
+        return settings;
+    } catch (...) {
+        return defaults;
+    }
+}
+
+void SaveSettings(const AppSettings& settings) {
+    try {
+        const auto path = SettingsFilePath();
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error) return;
+        const std::string folder = Platform::Utf8FromWide(settings.lastDirectory);
+        if (Platform::WideFromUtf8(folder) != settings.lastDirectory) return;
+        const nlohmann::json root = {
+            {"lastDirectory", folder},
+            {"defaultFormat", settings.defaultFormat},
+            {"compressionLevel", settings.compressionLevel},
+            {"listViewMode", settings.listViewMode},
+            {"windowWidth", settings.windowWidth},
+            {"windowHeight", settings.windowHeight},
+        };
+        const auto temporary = path.native() + ".tmp." + std::to_string(::getpid());
+        {
+            std::ofstream out(temporary, std::ios::trunc);
+            out << root.dump(2);
+            out.close();
+            if (!out) {
+                std::filesystem::remove(temporary, error);
+                return;
+            }
+        }
+        if (!Platform::MoveFileEx(temporary, path,
+                                  Platform::MOVEFILE_REPLACE_EXISTING | Platform::MOVEFILE_WRITE_THROUGH))
+            std::filesystem::remove(temporary, error);
+    } catch (...) {
+        // Saving is best effort.
+    }
+}

@@ -1,0 +1,128 @@
+#include "platform/dui/windowwnd.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "platform/dui/dpi.h"
+
+// The widget behind a CWindowWnd: forwards window events and messages to it.
+class HostWidget final : public QDialog {
+public:
+    HostWidget(CWindowWnd* window, QWidget* parent, Qt::WindowFlags flags)
+        : QDialog(parent, flags), window_(window) {}
+    void Detach() { window_ = nullptr; }
+
+protected:
+    bool event(QEvent* event) override {
+        if (window_ && Dui::DispatchMessageEvent(window_, event)) return true;
+        return QDialog::event(event);
+    }
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        if (window_ && !window_->shownOnce_) {
+            window_->shownOnce_ = true;
+            window_->OnFirstShow();
+        }
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        if (window_) window_->OnResize(width(), height());
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();  // destruction is ours to do
+        if (window_ && !window_->closing_ && window_->OnCloseRequest()) window_->Close(2);
+    }
+    void reject() override {  // Escape
+        if (window_) window_->Close(2);
+    }
+
+private:
+    CWindowWnd* window_;
+};
+
+CWindowWnd::CWindowWnd() = default;
+
+CWindowWnd::~CWindowWnd() {
+    if (widget_) {
+        Dui::UnregisterWindow(handle_);
+        static_cast<HostWidget*>(widget_)->Detach();
+        delete widget_;
+    }
+}
+
+HWND CWindowWnd::Create(HWND owner, const std::wstring& title, UINT style, UINT exStyle, int x, int y,
+                        int width, int height) {
+    (void)exStyle;
+    Qt::WindowFlags flags = owner ? Qt::Dialog : Qt::Window;
+    if (!(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
+    auto* widget = new HostWidget(this, Dui::WidgetFromHandle(owner), flags);
+    widget->setObjectName(QString::fromStdWString(GetWindowClassName()));
+    widget->setWindowTitle(QString::fromStdWString(title));
+    widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    CDPI dpi;
+    dpi.UpdateFrom(widget);
+    if (width > 0 && height > 0) widget->resize(dpi.Scale(width), dpi.Scale(height));
+    widget->move(x, y);
+    widget_ = widget;
+    handle_ = Dui::RegisterWindow(this, widget);
+    OnCreate();
+    return handle_;
+}
+
+void CWindowWnd::ShowWindow(bool show) {
+    if (widget_) widget_->setVisible(show);
+}
+
+UINT CWindowWnd::ShowModal() {
+    if (!widget_) return 2;
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    widget_->setWindowModality(widget_->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    widget_->show();
+    loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+    return modalResult_;
+}
+
+void CWindowWnd::Close(UINT result) {
+    if (!widget_ || closing_) return;
+    closing_ = true;
+    modalResult_ = result;
+    widget_->hide();
+    if (modalLoop_) modalLoop_->quit();
+    Destroy();
+}
+
+void CWindowWnd::Destroy() {
+    OnDestroyWindow();
+    const HWND handle = handle_;
+    Dui::UnregisterWindow(handle_);
+    auto* widget = static_cast<HostWidget*>(widget_);
+    widget->Detach();
+    widget->deleteLater();  // queued messages for it are dropped with it
+    widget_ = nullptr;
+    OnFinalMessage(handle);
+}
+
+void CWindowWnd::CenterWindow() {
+    if (!widget_) return;
+    const QWidget* owner = widget_->parentWidget();
+    const QRect area = owner && owner->isVisible() ? owner->frameGeometry()
+                       : widget_->screen()         ? widget_->screen()->availableGeometry()
+                                                   : QRect();
+    if (area.isNull()) return;
+    widget_->move(area.center() - QPoint(widget_->width() / 2, widget_->height() / 2));
+}
+
+void CWindowWnd::SetIcon(const std::wstring& iconFile) {
+    if (widget_) widget_->setWindowIcon(QIcon(QString::fromStdWString(iconFile)));
+}
+
+LRESULT CWindowWnd::HandleMessage(UINT, WPARAM, LPARAM) {
+    return 0;
+}

@@ -1,0 +1,74 @@
+// CWindowWnd: a top-level window with a handle, created with a title, style flags, a size and an
+// owner, shown modeless or modal, and closed with a result. The Qt widget behind it lives on the
+// application's thread; messages reach HandleMessage.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/dui/windowmessages.h"
+
+class QWidget;
+class QEventLoop;
+
+constexpr UINT WS_POPUP = 0x80000000;
+constexpr UINT WS_CAPTION = 0x00C00000;
+constexpr UINT WS_SYSMENU = 0x00080000;
+constexpr UINT WS_MINIMIZEBOX = 0x00020000;
+constexpr UINT WS_MAXIMIZEBOX = 0x00010000;
+constexpr UINT WS_THICKFRAME = 0x00040000;
+constexpr UINT WS_VISIBLE = 0x10000000;
+constexpr UINT WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr UINT WS_EX_TOOLWINDOW = 0x00000080;
+constexpr UINT WS_EX_APPWINDOW = 0x00040000;
+
+class CWindowWnd {
+public:
+    CWindowWnd();
+    virtual ~CWindowWnd();
+    CWindowWnd(const CWindowWnd&) = delete;
+    CWindowWnd& operator=(const CWindowWnd&) = delete;
+
+    // Without WS_CAPTION the window has no system frame (its skin draws the title bar). Sizes are
+    // scaled for the screen. Returns the new handle.
+    HWND Create(HWND owner, const std::wstring& title, UINT style, UINT exStyle, int x = 0, int y = 0,
+                int width = 0, int height = 0);
+    HWND GetHWND() const { return handle_; }
+    QWidget* Widget() const { return widget_; }
+
+    void ShowWindow(bool show = true);
+    // Runs until Close; returns the value given to it (2 when closed by the window manager).
+    UINT ShowModal();
+    // Hides and destroys the window; a running ShowModal returns `result`.
+    void Close(UINT result = 1);
+    void CenterWindow();
+    void SetIcon(const std::wstring& iconFile);
+
+    // Called for each message posted or sent to the window.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+    virtual std::wstring GetWindowClassName() const = 0;
+    // After the widget exists, before it is shown.
+    virtual void OnCreate() {}
+    // The first time the window is shown.
+    virtual void OnFirstShow() {}
+    // A close requested by the window manager: return false to keep the window open.
+    virtual bool OnCloseRequest() { return true; }
+    virtual void OnResize(int width, int height) { (void)width, (void)height; }
+    // While the handle is still valid, before the widget goes.
+    virtual void OnDestroyWindow() {}
+    // After the window is gone; an object that owns itself may delete itself here.
+    virtual void OnFinalMessage(HWND window) { (void)window; }
+
+private:
+    friend class HostWidget;
+    void Destroy();
+
+    HWND handle_ = nullptr;
+    QWidget* widget_ = nullptr;
+    QEventLoop* modalLoop_ = nullptr;
+    UINT modalResult_ = 2;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+};

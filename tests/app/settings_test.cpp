@@ -1,0 +1,77 @@
+#include "app/settings.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using PelkTest::ReadFile;
+using PelkTest::WriteFile;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("LOCALAPPDATA", dir.Path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("LOCALAPPDATA"); }
+    std::filesystem::path File() const { return dir / "PelkCompress/settings.json"; }
+    PelkTest::TempDir dir;
+};
+
+void ExpectDefaults(const AppSettings& settings) {
+    EXPECT_EQ(settings.lastDirectory, L"");
+    EXPECT_EQ(settings.defaultFormat, 1);
+    EXPECT_EQ(settings.compressionLevel, 2);
+    EXPECT_EQ(settings.listViewMode, 0);
+    EXPECT_EQ(settings.windowWidth, 976);
+    EXPECT_EQ(settings.windowHeight, 640);
+}
+
+TEST_F(SettingsTest, DamagedOrMissingFilesGiveAllDefaults) {
+    EXPECT_EQ(SettingsFilePath(), File());
+    ExpectDefaults(LoadSettings());
+    for (const char* content : {"", "[1, 2]", "{\"windowWidth\": \"wide\", \"windowHeight\": 700}", "{broken",
+                                "{\"lastDirectory\": \"\xC3\x28\"}"}) {
+        WriteFile(File(), content);
+        ExpectDefaults(LoadSettings());
+    }
+    WriteFile(File(), "{\"windowWidth\": 1200} trailing text");
+    const AppSettings partial = LoadSettings();
+    EXPECT_EQ(partial.windowWidth, 1200);
+    EXPECT_EQ(partial.windowHeight, 640);
+}
+
+TEST_F(SettingsTest, SavesTheExactFormatAndReadsItBack) {
+    AppSettings settings;
+    settings.lastDirectory = L"/home/用户/下载\\x";
+    settings.defaultFormat = 0;
+    settings.listViewMode = 2;
+    settings.windowWidth = 1100;
+    SaveSettings(settings);
+    EXPECT_EQ(ReadFile(File()),
+              "{\n  \"compressionLevel\": 2,\n  \"defaultFormat\": 0,\n  \"lastDirectory\": "
+              "\"/home/用户/下载\\\\x\",\n  \"listViewMode\": 2,\n  \"windowHeight\": 640,\n  "
+              "\"windowWidth\": 1100\n}");
+    const AppSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.lastDirectory, settings.lastDirectory);
+    EXPECT_EQ(loaded.windowWidth, 1100);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(File().parent_path()), {}), 1)
+        << "no temporary file is left";
+}
+
+TEST_F(SettingsTest, SaveIntoAnUncreatableFolderIsSilent) {
+    WriteFile(dir / "blocker", "a file where the folder should be");
+    ::setenv("LOCALAPPDATA", (dir / "blocker").c_str(), 1);
+    SaveSettings(AppSettings{});
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "blocker"));
+}
+
+TEST_F(SettingsTest, FallsBackToTheConfigFolder) {
+    ::unsetenv("LOCALAPPDATA");
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    EXPECT_EQ(SettingsFilePath(), dir / "config/PelkCompress/settings.json");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "tests/support/guitest.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/dui/paintmanager.h"
+#include "tests/support/testsupport.h"
+
+namespace PelkTest {
+
+MessageBoxRecorder::MessageBoxRecorder(int answer) : answer_(answer) {
+    SetMessageBoxAnswerer([this](const MessageBoxRecord& record) {
+        boxes_.push_back(record);
+        return answer_;
+    });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() {
+    // Tests must never block on a real box: keep failing loudly instead of showing one.
+    SetMessageBoxAnswerer([](const MessageBoxRecord& record) {
+        ADD_FAILURE() << "unexpected message box: " << QString::fromStdWString(record.text).toStdString();
+        return IDCANCEL;
+    });
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void WhenIdle(std::function<void()> action) {
+    QTimer::singleShot(0, qApp, std::move(action));
+}
+
+QWidget* Find(QWidget* root, const QString& name) {
+    return root ? root->findChild<QWidget*>(name) : nullptr;
+}
+
+}  // namespace PelkTest
+
+// The main of every window test binary.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    CPaintManagerUI::SetResourcePath(PelkTest::BinaryFolder() / "skin");
+    CPaintManagerUI::Initialize(application);
+    PelkTest::MessageBoxRecorder guard;  // its destructor installs the failing answerer
+    (void)guard;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
