@@ -139,7 +139,7 @@ def main():
                 ["7zz", "x", "-bd", "-y", f"-o{out}", archive], args.runs, clear_out, 1.05)
         compare(f"test {label}", [PELKARC, "test", archive], ["7zz", "t", "-bd", archive], args.runs, None, 1.05)
     compare("list zip 100,000 entries", [PELKARC, "list", smallzip], ["7zz", "l", smallzip], args.runs, None, 1.05)
-    def create_pair(label, kind, level, source, limit):
+    def create_pair(label, kind, level, source, limit, durable_peer=False):
         archive = os.path.join(work, f"created.{kind}")
 
         def remove_archive():
@@ -149,16 +149,20 @@ def main():
         method = ["-m0=LZMA2"] if kind == "7z" else ["-mm=Deflate"]
         if level == 0:
             method = ["-m0=Copy"] if kind == "7z" else ["-mm=Copy"]
+        peer = ["7zz", "a", "-bd", f"-t{kind}", *method, f"-mx{level}", "-mmt2", archive, *sorted(os.listdir(source))]
+        if durable_peer:
+            # pelkarc syncs the archive to disk before it commits it; give the peer the same durability.
+            peer = ["sh", "-c", '"$@" >/dev/null && sync "$0"', archive, *peer]
         compare(label, [PELKARC, "create", archive, *sorted(os.listdir(source)), "-t", kind, "-l", str(level),
-                        "--threads", "2"],
-                ["7zz", "a", "-bd", f"-t{kind}", *method, f"-mx{level}", "-mmt2", archive,
-                 *sorted(os.listdir(source))], args.runs, remove_archive, limit, cwd=source)
+                        "--threads", "2"], peer, args.runs, remove_archive, limit, cwd=source)
         remove_archive()
 
     create_pair("create 7z level 5", "7z", 5, mixed, 1.05)
     create_pair("create zip level 5", "zip", 5, mixed, 1.05)
     create_pair("create 7z level 0", "7z", 0, mixed, 1.10)
     create_pair("create zip level 0", "zip", 0, mixed, 1.10)
+    create_pair("create 7z level 0, peer synced", "7z", 0, mixed, 1.10, durable_peer=True)
+    create_pair("create zip level 0, peer synced", "zip", 0, mixed, 1.10, durable_peer=True)
     create_pair("create 7z 100,000 small files", "7z", 5, small, 1.10)
     create_pair("create zip 100,000 small files", "zip", 5, small, 1.10)
     compare("extract 7z 100,000 small files", [PELKARC, "extract", small7z, out, "-o", "overwrite"],
