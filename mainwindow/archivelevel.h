@@ -1,0 +1,34 @@
+// Building one level of an archive's folder tree from its flat item list, and turning a selection
+// of rows back into item indices.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "engine/archivetypes.h"
+#include "mainwindow/listitem.h"
+
+// The rows of level `innerPrefix` ("" for the root, else "a/b/"). Items may use "\" separators;
+// folders the archive does not store are made up from path components, and folder names that
+// differ only in case give one row (named as first seen). Type texts and dates are filled by
+// `describe`. The rows are sorted.
+struct LevelRowDescriber {
+    virtual ~LevelRowDescriber() = default;
+    virtual QString FileType(const QString& itemPath) const = 0;
+    virtual QString Date(std::uint64_t fileTime) const = 0;
+};
+std::vector<ListItem> BuildArchiveLevel(const std::vector<PelkArchive::ArchiveItem>& items,
+                                        const QString& innerPrefix, const LevelRowDescriber& describe);
+
+// The indices of the selected rows' items, a folder row standing for its own item and everything
+// below it; ascending, each once.
+std::vector<std::uint32_t> ArchiveIndicesForRows(const std::vector<const ListItem*>& rows,
+                                                 const std::vector<PelkArchive::ArchiveItem>& items);
+
+// The level above `innerPrefix`: "a/b/" gives "a/", "a/" gives "".
+QString ParentLevel(const QString& innerPrefix);
+
+// Whether a file name counts as an archive: a known extension, or a later volume ".NNN" whose
+// ".001" exists beside it. Nothing is opened.
+bool IsArchiveFile(const QString& path);

@@ -1,0 +1,71 @@
+#include "mainwindow/filelistmodel.h"
+
+#include <QFileIconProvider>
+#include <QMimeDatabase>
+
+#include "app/displayformat.h"
+
+void FileListModel::SetRows(std::vector<ListItem> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+const ListItem* FileListModel::Row(int index) const {
+    return index >= 0 && index < static_cast<int>(rows_.size()) ? &rows_[index] : nullptr;
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+    const ListItem* row = Row(index.row());
+    if (!row) return {};
+    if (role == Qt::DecorationRole && index.column() == Name) return IconFor(*row);
+    if (role == Qt::TextAlignmentRole && index.column() == Size)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    switch (index.column()) {
+        case Name:
+            return row->name;
+        case Size:
+            if (row->isFolder) return QString();
+            return row->size == ListItem::kUnknownSize ? QStringLiteral("--") : FormatByteSize(row->size);
+        case Type:
+            return row->type;
+        case Modified:
+            return row->modified;
+        default:
+            return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const kTitles[] = {"名称", "大小", "类型", "修改日期"};
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(kTitles[section]) : QVariant();
+}
+
+// One icon per kind of row, looked up once: drives, folders, and files by their type.
+QIcon FileListModel::IconFor(const ListItem& row) const {
+    const QString key = row.isFolder ? row.type + QLatin1Char('/') : row.type;
+    if (const auto it = iconCache_.constFind(key); it != iconCache_.constEnd()) return *it;
+    static const QFileIconProvider provider;
+    QIcon icon;
+    if (row.type == QStringLiteral("磁盘")) {
+        icon = provider.icon(QFileIconProvider::Drive);
+    } else if (row.isFolder) {
+        icon = provider.icon(QFileIconProvider::Folder);
+    } else {
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(row.name, QMimeDatabase::MatchExtension);
+        icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(),
+                                                                  provider.icon(QFileIconProvider::File)));
+    }
+    iconCache_.insert(key, icon);
+    return icon;
+}

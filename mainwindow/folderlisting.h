@@ -1,0 +1,20 @@
+// Rows for a file-system folder and for the drive list, and the texts shown for them.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "mainwindow/listitem.h"
+
+// The entries of `folder` (not recursive; unreadable entries skipped), sorted.
+std::vector<ListItem> ListFolder(const QString& folder);
+// "..(上级目录)" followed by "/" and every mounted volume under /media, /mnt and /run/media.
+std::vector<ListItem> ListDrives();
+
+// The type description of a file name ("文件" when the system knows none), by extension only.
+QString FileTypeName(const QString& fileName);
+// "YYYY-MM-DD HH:MM" in local time; empty for 0.
+QString FormatListDate(std::uint64_t fileTime);
+// "桌面", "文档", "下载" for those folders, a volume's name for a mount point, else the path.
+QString FolderDisplayName(const QString& path);

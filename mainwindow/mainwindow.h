@@ -1,0 +1,101 @@
+// The program's browser window: the drive list, file-system folders and the levels inside an open
+// archive, in one virtual file list with three view modes, a search filter, an address box with a
+// popup of quick locations, and a status line. Runs on the window thread only.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/settings.h"
+#include "engine/archiveengine.h"
+#include "engine/taskrunner.h"
+#include "mainwindow/listitem.h"
+#include "platform/dui/windowimplbase.h"
+
+class FileListModel;
+class LocationPopup;
+class QAbstractItemView;
+class QItemSelectionModel;
+class QListView;
+class QTreeView;
+
+class MainWindow : public WindowImplBase {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    void ShowComputer();
+    void NavigateToFolder(const QString& path);
+    void GoUp();
+    void ActivateItem(int visibleRow);
+    void ApplyViewMode();
+    void ApplyFilter();
+    void ApplySearchText();
+    void LayoutFileList();
+    void SelectItemByPath(const QString& path);
+    void UpdateStatusLine();
+    void UpdateToolbar();
+    std::vector<int> SelectedRows() const;
+    std::vector<QString> SelectedPaths() const;
+    std::optional<QString> SingleSelectedArchive() const;
+
+    void OpenArchive(const QString& path, const std::wstring& password);
+    void ListArchiveLevel();
+    std::vector<std::uint32_t> SelectedArchiveIndices() const;
+
+    void ToggleLocationPopup();
+    void HideLocationPopup();
+
+    // For the window's own tests and tools.
+    LocationKind Location() const { return location_; }
+    ViewMode CurrentViewMode() const { return viewMode_; }
+    const QString& CurrentFolder() const { return currentFolder_; }
+    const QString& InnerPrefix() const { return innerPrefix_; }
+    const std::vector<ListItem>& AllRows() const { return allRows_; }
+    const std::vector<ListItem>& VisibleRows() const;
+    const PelkArchive::ArchiveSession* Session() const { return session_.get(); }
+    const AppSettings& Settings() const { return settings_; }
+    QAbstractItemView* ActiveView() const;
+    LocationPopup* Popup() const { return popup_.get(); }
+
+    void Notify(TNotifyUI& msg) override;
+
+protected:
+    std::wstring GetSkinFile() const override { return L"pelkcompress/main.xml"; }
+    std::wstring GetWindowClassName() const override { return L"PelkCompressMainWindow"; }
+    void InitWindow() override;
+    void OnClose() override;
+    void OnDestroy() override;
+    void OnSize(int width, int height) override;
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+
+private:
+    void CreateFileList();
+    void LoadEngine();
+    void ShowRows(std::vector<ListItem> rows);
+    void CloseArchive();
+    void SetAddress(const QString& address, const QString& title);
+    void NextViewMode();
+    void ShowAbout();
+    bool Busy() const;
+
+    AppSettings settings_;
+    PelkArchive::ArchiveEngine engine_;
+    std::unique_ptr<PelkArchive::ArchiveSession> session_;
+    PelkArchive::TaskRunner runner_;
+    LocationKind location_ = LocationKind::Computer;
+    ViewMode viewMode_ = ViewMode::Details;
+    QString currentFolder_;
+    QString innerPrefix_;
+    std::wstring archivePassword_;
+    std::vector<ListItem> allRows_;
+    QString filter_;
+    bool taskPanelVisible_ = false;
+
+    FileListModel* model_ = nullptr;
+    QTreeView* detailsView_ = nullptr;
+    QListView* iconView_ = nullptr;
+    std::unique_ptr<LocationPopup> popup_;
+};

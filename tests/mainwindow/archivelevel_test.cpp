@@ -1,0 +1,124 @@
+#include "mainwindow/archivelevel.h"
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/rowordering.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using PelkArchive::ArchiveItem;
+
+class PlainDescriber final : public LevelRowDescriber {
+public:
+    QString FileType(const QString&) const override { return QStringLiteral("文件"); }
+    QString Date(std::uint64_t time) const override { return time ? QString::number(time) : QString(); }
+};
+
+std::vector<ArchiveItem> Items(std::initializer_list<std::pair<const wchar_t*, bool>> entries) {
+    std::vector<ArchiveItem> items;
+    for (const auto& [path, folder] : entries) {
+        ArchiveItem item;
+        item.index = static_cast<std::uint32_t>(items.size());
+        item.path = path;
+        item.isDirectory = folder;
+        item.modified = 1000 + item.index;
+        items.push_back(item);
+    }
+    return items;
+}
+
+// "name:index:date" for each row, folders marked with a trailing "/".
+std::vector<std::string> Describe(const std::vector<ListItem>& rows) {
+    std::vector<std::string> texts;
+    for (const auto& row : rows) {
+        const std::string index =
+            row.archiveIndex == ListItem::kNoIndex ? "-" : std::to_string(row.archiveIndex);
+        texts.push_back(row.name.toStdString() + (row.isFolder ? "/" : "") + ":" + index + ":" +
+                        row.modified.toStdString());
+    }
+    return texts;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(ArchiveLevel, FoldersAreMadeUpFromPaths) {
+    const auto items = Items({{L"a/b/c.txt", false}});
+    const PlainDescriber describe;
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "", describe)), Texts{"a/:-:"});
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "a/", describe)), Texts{"b/:-:"});
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "a/b/", describe)), Texts{"c.txt:0:1000"});
+    EXPECT_EQ(BuildArchiveLevel(items, "a/b/", describe)[0].innerPath, QStringLiteral("a/b/c.txt"));
+}
+
+TEST(ArchiveLevel, StoredFolderItemsGiveTheirDateAndIndex) {
+    const PlainDescriber describe;
+    EXPECT_EQ(Describe(BuildArchiveLevel(Items({{L"a/", true}, {L"a/x.txt", false}}), "", describe)),
+              Texts{"a/:0:1000"});
+    EXPECT_EQ(Describe(BuildArchiveLevel(Items({{L"a/x.txt", false}, {L"a", true}}), "", describe)),
+              Texts{"a/:1:1001"});
+}
+
+TEST(ArchiveLevel, BackslashesCaseAndExactPrefixes) {
+    const PlainDescriber describe;
+    const auto items =
+        Items({{L"docs\\x.txt", false}, {L"Docs/y.txt", false}, {L"B.txt", false}, {L"a.txt", false}});
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "", describe)),
+              (Texts{"docs/:-:", "a.txt:3:1003", "B.txt:2:1002"}))
+        << "Docs and docs merge into one folder row, named as first seen; folders first, names ignoring case";
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "docs/", describe)), Texts{"x.txt:0:1000"})
+        << "the level docs/ does not show Docs/y.txt";
+}
+
+TEST(ArchiveLevel, AFolderRowStandsForEverythingBelowIt) {
+    const auto items =
+        Items({{L"a/", true}, {L"a/b/c.txt", false}, {L"ab.txt", false}, {L"a\\d.txt", false}});
+    const PlainDescriber describe;
+    const auto rows = BuildArchiveLevel(items, "", describe);
+    const ListItem* folder = &rows[0];
+    ASSERT_EQ(folder->name, QStringLiteral("a"));
+    ListItem file;
+    file.archiveIndex = 1;
+    EXPECT_EQ(ArchiveIndicesForRows({folder, &file}, items), (std::vector<std::uint32_t>{0, 1, 3}));
+}
+
+TEST(ArchiveLevel, ParentLevels) {
+    EXPECT_EQ(ParentLevel("a/b/"), QStringLiteral("a/"));
+    EXPECT_EQ(ParentLevel("a/"), QString());
+    EXPECT_EQ(ParentLevel(""), QString());
+}
+
+TEST(IsArchiveFile, ByNameAndVolumeSiblings) {
+    PelkTest::TempDir dir;
+    PelkTest::WriteFile(dir / "backup.7z.001", "");
+    const struct {
+        const char* name;
+        bool archive;
+    } rows[] = {{"x.ZIP", true},         {"x.tar.gz", true},      {"x.zst", true},
+                {"notes.txt", false},    {"backup.7z.002", true}, {"backup.7z.000", false},
+                {"other.7z.002", false}, {"noext", false}};
+    for (const auto& row : rows) {
+        const QString path = QString::fromStdString((dir / row.name).string());
+        EXPECT_EQ(IsArchiveFile(path), row.archive) << row.name;
+    }
+}
+
+TEST(RowOrdering, FoldersFirstThenNamesIgnoringCase) {
+    std::vector<ListItem> rows(3);
+    rows[0].name = "b.txt";
+    rows[1].name = "A.txt";
+    rows[2].name = "z";
+    rows[2].isFolder = true;
+    SortRows(rows);
+    EXPECT_EQ(rows[0].name, QStringLiteral("z"));
+    EXPECT_EQ(rows[1].name, QStringLiteral("A.txt"));
+    ListItem row;
+    row.name = "Photo.JPG";
+    row.path = "/data/TXT/Photo.JPG";
+    EXPECT_TRUE(RowMatchesFilter(row, "jpg"));
+    EXPECT_FALSE(RowMatchesFilter(row, "txt")) << "only the last component of the path takes part";
+    row.crc = "0A1B2C3D";
+    EXPECT_TRUE(RowMatchesFilter(row, "a1b"));
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "mainwindow/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "mainwindow/locationpopup.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/guitest.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using namespace PelkTest;
+
+QString Q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("LOCALAPPDATA", (dir / "settings").c_str(), 1);
+        WriteFile(dir / "files/b.txt", "b");
+        WriteFile(dir / "files/A.txt", "a");
+        WriteFile(dir / "files/photo.jpg", "jpg");
+        std::filesystem::create_directories(dir / "files/z");
+    }
+    void TearDown() override { ::unsetenv("LOCALAPPDATA"); }
+
+    MainWindow& Open() {
+        window = std::make_unique<MainWindow>();
+        window->Create(nullptr, L"Pelk压缩", WS_SYSMENU | WS_THICKFRAME, 0, 0, 0, 976, 640);
+        window->ShowWindow(true);
+        PumpUntil([&] { return window->Location() != LocationKind::Computer; });
+        return *window;
+    }
+    std::vector<QString> Names() const {
+        std::vector<QString> names;
+        for (const auto& row : window->VisibleRows())
+            names.push_back(row.name);
+        return names;
+    }
+    QString Text(const char* control) const {
+        QWidget* widget = Find(window->Widget(), QString::fromLatin1(control));
+        if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+        return {};
+    }
+    void Click(const char* control) {
+        auto* button = qobject_cast<QAbstractButton*>(Find(window->Widget(), QString::fromLatin1(control)));
+        ASSERT_NE(button, nullptr) << control;
+        button->click();
+    }
+    bool Enabled(const char* control) const {
+        return Find(window->Widget(), QString::fromLatin1(control))->isEnabled();
+    }
+    void SelectRow(int row) {
+        window->ActiveView()->selectionModel()->select(
+            window->ActiveView()->model()->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    std::filesystem::path MakeArchive(const char* name, const std::wstring& password = L"") {
+        PelkArchive::CompressionOptions options;
+        options.format = PelkArchive::ArchiveFormat::SevenZip;
+        options.password = password;
+        options.encryptHeaders = !password.empty();
+        WriteFile(dir / "tree/docs/img/p.png", "png");
+        WriteFile(dir / "tree/docs/readme.txt", "readme");
+        const auto archive = dir / name;
+        const auto error = LoadedEngine().Create(archive, {dir / "tree/docs"}, options, {}, {});
+        EXPECT_TRUE(error.Ok()) << Describe(error);
+        return archive;
+    }
+
+    TempDir dir;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, ListsAFolderInOrderWithStatusAndFilter) {
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir / "files"));
+    EXPECT_EQ(main.Location(), LocationKind::Folder);
+    EXPECT_EQ(Names(), (std::vector<QString>{"z", "A.txt", "b.txt", "photo.jpg"}));
+    EXPECT_EQ(Text("address"), Q(dir / "files"));
+    EXPECT_EQ(Text("status"), QStringLiteral("您正在浏览文件夹 · 4 个项目"));
+
+    auto* search = qobject_cast<QLineEdit*>(Find(main.Widget(), "search"));
+    search->setText(QStringLiteral("TXT"));
+    EXPECT_EQ(Names().size(), 4u) << "typing alone does not filter";
+    Click("search_button");
+    EXPECT_EQ(Names(), (std::vector<QString>{"A.txt", "b.txt"}));
+    EXPECT_EQ(Text("status"), QStringLiteral("您正在浏览文件夹 · 2 个项目 (2/4)"));
+    search->clear();
+    EXPECT_EQ(Names().size(), 4u) << "clearing the box shows every row again";
+}
+
+TEST_F(MainWindowTest, UpActivationAndUnopenableFolders) {
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir / "files"));
+    main.ActivateItem(0);
+    EXPECT_EQ(main.CurrentFolder(), Q(dir / "files/z"));
+    Click("up");
+    EXPECT_EQ(main.CurrentFolder(), Q(dir / "files"));
+
+    MessageBoxRecorder boxes;
+    main.NavigateToFolder(Q(dir / "missing"));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, L"无法打开该文件夹。");
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"Pelk压缩");
+    EXPECT_EQ(main.CurrentFolder(), Q(dir / "files")) << "the previous listing stays";
+
+    main.NavigateToFolder("/");
+    Click("up");
+    EXPECT_EQ(main.Location(), LocationKind::Computer);
+    EXPECT_EQ(Names().front(), QStringLiteral("..(上级目录)"));
+    EXPECT_TRUE(Text("status").endsWith(QStringLiteral(" 个位置"))) << Text("status").toStdString();
+    main.ActivateItem(0);
+    Click("up");
+    EXPECT_EQ(main.Location(), LocationKind::Computer) << "nothing above the drive list";
+}
+
+TEST_F(MainWindowTest, ViewModesCycleAndAreStored) {
+    WriteFile(dir / "settings/PelkCompress/settings.json", "{\"listViewMode\": 7}");
+    MainWindow& main = Open();
+    EXPECT_EQ(main.CurrentViewMode(), ViewMode::LargeIcons) << "7 is clamped to 2";
+    Click("view_mode");
+    EXPECT_EQ(main.CurrentViewMode(), ViewMode::Details);
+    Click("view_mode");
+    EXPECT_EQ(main.CurrentViewMode(), ViewMode::List);
+    EXPECT_EQ(Find(main.Widget(), "view_mode")->toolTip(),
+              QStringLiteral("查看方式：列表，点击切换为大图标"));
+    window.reset();
+    EXPECT_NE(ReadFile(dir / "settings/PelkCompress/settings.json").find("\"listViewMode\": 1"),
+              std::string::npos);
+
+    WriteFile(dir / "settings/PelkCompress/settings.json", "{\"listViewMode\": -1}");
+    EXPECT_EQ(Open().CurrentViewMode(), ViewMode::Details);
+}
+
+TEST_F(MainWindowTest, BrowsesArchiveLevels) {
+    const auto archive = MakeArchive("docs.7z");
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    ASSERT_EQ(main.Location(), LocationKind::Archive);
+    EXPECT_EQ(Text("address"), QStringLiteral("docs.7z\\"));
+    EXPECT_EQ(Names(), std::vector<QString>{"docs"});
+    EXPECT_EQ(Text("status"), QStringLiteral("您正在浏览压缩包 · 1 个项目"));
+    EXPECT_TRUE(Enabled("test"));
+    main.ActivateItem(0);
+    EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/"));
+    EXPECT_EQ(Names(), (std::vector<QString>{"img", "readme.txt"}));
+    EXPECT_EQ(Text("address"), QStringLiteral("docs.7z\\docs/"));
+    SelectRow(0);
+    const auto indices = main.SelectedArchiveIndices();
+    EXPECT_EQ(indices.size(), 2u) << "the folder item img and the file below it";
+    Click("up");
+    EXPECT_EQ(main.InnerPrefix(), QString());
+    Click("up");
+    EXPECT_EQ(main.Location(), LocationKind::Folder);
+    EXPECT_EQ(main.CurrentFolder(), Q(dir.Path()));
+    EXPECT_EQ(main.Session(), nullptr);
+
+    main.OpenArchive(Q(dir / "files"), L"");
+    EXPECT_EQ(main.CurrentFolder(), Q(dir / "files")) << "a folder path is listed";
+}
+
+TEST_F(MainWindowTest, AsksForThePasswordAndReportsAWrongOne) {
+    const auto archive = MakeArchive("secret.7z", L"Good");
+    MainWindow& main = Open();
+    const auto answerPasswordDialog = [](const QString& password) {
+        WhenIdle([password] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() != QStringLiteral("PelkCompressPasswordDialog") || !top->isVisible())
+                    continue;
+                qobject_cast<QLineEdit*>(Find(top, "password"))->setText(password);
+                qobject_cast<QAbstractButton*>(Find(top, "ok"))->click();
+            }
+        });
+    };
+    answerPasswordDialog(QStringLiteral("Good"));
+    main.OpenArchive(Q(archive), L"");
+    ASSERT_EQ(main.Location(), LocationKind::Archive);
+    EXPECT_EQ(Names(), std::vector<QString>{"docs"});
+
+    main.NavigateToFolder(Q(dir / "files"));
+    MessageBoxRecorder boxes;
+    answerPasswordDialog(QStringLiteral("Bad"));
+    main.OpenArchive(Q(archive), L"");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"无法打开压缩包");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"Archive cannot be opened with this password");
+    EXPECT_EQ(main.Location(), LocationKind::Folder) << "the previous location stays";
+}
+
+TEST_F(MainWindowTest, ToolbarFollowsLocationAndSelection) {
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir / "files"));
+    EXPECT_TRUE(Enabled("add"));
+    EXPECT_FALSE(Enabled("delete"));
+    EXPECT_FALSE(Enabled("test"));
+    SelectRow(1);
+    EXPECT_TRUE(Enabled("delete"));
+    EXPECT_FALSE(Enabled("extract"));
+    const auto archive = MakeArchive("docs.zip");
+    main.NavigateToFolder(Q(dir.Path()));
+    for (size_t i = 0; i < main.VisibleRows().size(); ++i) {
+        if (main.VisibleRows()[i].name == QStringLiteral("docs.zip")) SelectRow(static_cast<int>(i));
+    }
+    EXPECT_TRUE(Enabled("extract")) << "a single selected archive can be extracted";
+    EXPECT_EQ(main.SingleSelectedArchive(), std::optional<QString>(Q(archive)));
+}
+
+TEST_F(MainWindowTest, LocationPopupSelectsTheCurrentPlace) {
+    MainWindow& main = Open();
+    main.ShowComputer();
+    Click("address_drop");
+    ASSERT_TRUE(main.Popup()->isVisible());
+    QTreeWidgetItem* current = main.Popup()->Tree()->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("此电脑"));
+    EXPECT_GT(current->childCount(), 0) << "the drives";
+    EXPECT_EQ(main.Location(), LocationKind::Computer) << "building the tree does not navigate";
+    Click("address_drop");
+    EXPECT_FALSE(main.Popup()->isVisible());
+
+    Click("address_drop");  // rebuilt: take the item anew
+    QTreeWidgetItem* root = main.Popup()->Tree()->currentItem()->child(0);
+    ASSERT_EQ(root->text(0), QStringLiteral("/"));
+    main.Popup()->OpenItem(root);
+    EXPECT_FALSE(main.Popup()->isVisible());
+    EXPECT_EQ(main.Location(), LocationKind::Folder);
+    EXPECT_EQ(main.CurrentFolder(), QStringLiteral("/"));
+}
+
+}  // namespace
