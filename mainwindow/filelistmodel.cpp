@@ -15,6 +15,13 @@ const ListItem* FileListModel::Row(int index) const {
     return index >= 0 && index < static_cast<int>(rows_.size()) ? &rows_[index] : nullptr;
 }
 
+void FileListModel::SetItemSize(QSize size) {
+    if (size == itemSize_) return;
+    beginResetModel();
+    itemSize_ = size;
+    endResetModel();
+}
+
 int FileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -27,6 +34,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     const ListItem* row = Row(index.row());
     if (!row) return {};
     if (role == Qt::DecorationRole && index.column() == Name) return IconFor(*row);
+    if (role == Qt::SizeHintRole && itemSize_.isValid()) return itemSize_;
     if (role == Qt::TextAlignmentRole && index.column() == Size)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};

@@ -17,6 +17,8 @@ public:
     void SetRows(std::vector<ListItem> rows);
     const std::vector<ListItem>& Rows() const { return rows_; }
     const ListItem* Row(int index) const;
+    // The size every item asks for (large icons: the grid cell), or an invalid size for the default.
+    void SetItemSize(QSize size);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,5 +29,6 @@ private:
     QIcon IconFor(const ListItem& row) const;
 
     std::vector<ListItem> rows_;
+    QSize itemSize_;
     mutable QHash<QString, QIcon> iconCache_;  // by type text
 };

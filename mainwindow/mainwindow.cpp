@@ -27,6 +27,7 @@
 #include "mainwindow/folderlisting.h"
 #include "mainwindow/locationpopup.h"
 #include "mainwindow/rowordering.h"
+#include "mainwindow/toolbaricons.h"
 #include "platform/dui/messagebox.h"
 #include "platform/text/utf.h"
 
@@ -79,9 +80,9 @@ struct ViewModeLook {
     const char* icon;
 };
 const ViewModeLook kViewModeLooks[] = {
-    {"查看方式：详细信息，点击切换为列表", "list.png"},
-    {"查看方式：列表，点击切换为大图标", "list.png"},
-    {"查看方式：大图标，点击切换为详细信息", "grid.png"},
+    {"查看方式：详细信息，点击切换为列表", "list"},
+    {"查看方式：列表，点击切换为大图标", "list"},
+    {"查看方式：大图标，点击切换为详细信息", "grid"},
 };
 
 }  // namespace
@@ -107,6 +108,10 @@ void MainWindow::InitWindow() {
         titleBar->installEventFilter(new TitleBarMover(Widget()));
     if (QWidget* statusBar = m_pm.FindControl(L"status_bar"); statusBar && statusBar->layout())
         statusBar->layout()->addWidget(new QSizeGrip(statusBar));
+    for (const wchar_t* name : {L"add", L"extract", L"test", L"delete", L"image_compress", L"tools"}) {
+        if (auto* button = m_pm.FindControl<QPushButton>(name))
+            button->setIcon(ToolbarIcon(QString::fromWCharArray(name)));
+    }
     CreateFileList();
     popup_ = std::make_unique<LocationPopup>(Widget(), [this](const LocationTarget& target) {
         PostMessageW(GetHWND(), kHidePopupMessage);
@@ -362,17 +367,28 @@ void MainWindow::ApplyViewMode() {
         iconView_->setFlow(QListView::LeftToRight);
         iconView_->setWrapping(true);
         iconView_->setMovement(QListView::Static);
-        iconView_->setIconSize(QSize(48, 48));
-        iconView_->setGridSize(QSize(m_pm.GetDPIObj()->Scale(96), m_pm.GetDPIObj()->Scale(86)));
+        iconView_->setIconSize(QSize(36, 36));
+        iconView_->setTextElideMode(Qt::ElideMiddle);
+        const QSize grid(m_pm.GetDPIObj()->Scale(96), m_pm.GetDPIObj()->Scale(86));
+        iconView_->setGridSize(grid);
         iconView_->setWordWrap(true);
     }
+    // Items share one size (the views skip measuring 100,000 rows), so it is set for the widest
+    // name: a column of the list, or the whole grid cell of a large icon.
+    const auto selected = detailsView_->selectionModel()->selectedRows();
+    const CDPI& dpi = *m_pm.GetDPIObj();
+    model_->SetItemSize(viewMode_ == ViewMode::LargeIcons ? iconView_->gridSize() - QSize(6, 4)
+                        : viewMode_ == ViewMode::List     ? QSize(dpi.Scale(240), dpi.Scale(24))
+                                                          : QSize());
+    for (const QModelIndex& index : selected)
+        detailsView_->selectionModel()->select(model_->index(index.row(), 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (top >= 0) ActiveView()->scrollTo(model_->index(top, 0), QAbstractItemView::PositionAtTop);
     LayoutFileList();
     const auto& look = kViewModeLooks[static_cast<int>(viewMode_)];
     if (auto* button = m_pm.FindControl<QPushButton>(L"view_mode")) {
         button->setToolTip(QString::fromUtf8(look.tooltip));
-        const auto icon = CPaintManagerUI::GetResourcePath() / "pelkcompress/icons" / look.icon;
-        button->setIcon(QIcon(QString::fromStdString(icon.string())));
+        button->setIcon(ToolbarIcon(QString::fromLatin1(look.icon)));
     }
 }
 

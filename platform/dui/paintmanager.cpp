@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLocale>
 #include <QUiLoader>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -30,6 +31,8 @@ QString PreferredFamily() {
 }  // namespace
 
 void CPaintManagerUI::Initialize(QApplication& application) {
+    // The interface is Chinese: type descriptions and other system texts follow that.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     if (ResourcePath().empty()) ResourcePath() = GetInstancePath() / "skin";
     if (const QString family = PreferredFamily(); !family.isEmpty()) {
         QFont font(family);

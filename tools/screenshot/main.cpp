@@ -1,5 +1,6 @@
 // pelk-screenshot: renders a window of the program to a PNG, for looking at it without a desktop.
 //   pelk-screenshot password|about OUT.png
+//   pelk-screenshot main PATH details|list|icons OUT.png   (PATH: a folder or an archive)
 // Run with QT_QPA_PLATFORM=offscreen (no display needed) or under xvfb-run.
 #include <QApplication>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 
 #include "dialogs/aboutdialog.h"
 #include "dialogs/passworddialog.h"
+#include "mainwindow/mainwindow.h"
 #include "platform/dui/paintmanager.h"
 
 namespace {
@@ -27,13 +29,38 @@ int Capture(WindowImplBase& window, const QString& output) {
 
 }  // namespace
 
+// The main window showing PATH in the given view mode; the view mode is clicked into place.
+int CaptureMainWindow(const QString& path, const std::string& mode, const QString& output) {
+    MainWindow window;
+    window.Create(nullptr, L"Pelk压缩", WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0,
+                  976, 640);
+    window.ShowWindow(true);
+    QApplication::processEvents();
+    window.OpenArchive(path, L"");
+    const int wanted = mode == "list" ? 1 : mode == "icons" ? 2 : 0;
+    while (static_cast<int>(window.CurrentViewMode()) != wanted) {
+        TNotifyUI click{L"click", L"view_mode", nullptr};
+        window.Notify(click);
+    }
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const bool saved = window.Widget()->grab().save(output);
+    window.Close(1);
+    return saved ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: pelk-screenshot password|about OUT.png\n", stderr);
+    if (argc != 3 && !(argc == 5 && std::string(argv[1]) == "main")) {
+        std::fputs(
+            "usage: pelk-screenshot password|about OUT.png\n"
+            "       pelk-screenshot main PATH details|list|icons OUT.png\n",
+            stderr);
         return 2;
     }
     QApplication application(argc, argv);
     CPaintManagerUI::Initialize(application);
+    if (argc == 5)
+        return CaptureMainWindow(QString::fromLocal8Bit(argv[2]), argv[3], QString::fromLocal8Bit(argv[4]));
     const std::string which = argv[1];
     const QString output = QString::fromLocal8Bit(argv[2]);
     if (which == "password") {
