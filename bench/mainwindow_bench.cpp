@@ -1,10 +1,12 @@
 // Time from NavigateToFolder and from OpenArchive to listed rows, for a folder of 100,000 files and
 // an archive level of 100,000 entries, with the peak memory of the process.
-//   QT_QPA_PLATFORM=offscreen build/bin/mainwindow_bench FOLDER ARCHIVE
+//   QT_QPA_PLATFORM=offscreen build/bin/mainwindow_bench folder|archive PATH
+// Each case runs in its own process so that the peak memory is that case's alone.
 #include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <string>
 
 #include "mainwindow/mainwindow.h"
 #include "platform/dui/paintmanager.h"
@@ -30,8 +32,9 @@ void Measure(const char* label, MainWindow& window, Action action) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: mainwindow_bench FOLDER ARCHIVE\n", stderr);
+    const std::string which = argc == 3 ? argv[1] : "";
+    if (which != "folder" && which != "archive") {
+        std::fputs("usage: mainwindow_bench folder|archive PATH\n", stderr);
         return 2;
     }
     QApplication application(argc, argv);
@@ -41,9 +44,11 @@ int main(int argc, char** argv) {
     window.ShowWindow(true);
     QApplication::processEvents();
     std::printf("start                                                   peak %6.1f MB\n", PeakMegabytes());
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString archive = QString::fromLocal8Bit(argv[2]);
-    Measure("NavigateToFolder", window, [&] { window.NavigateToFolder(folder); });
-    Measure("OpenArchive", window, [&] { window.OpenArchive(archive, L""); });
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (which == "folder") {
+        Measure("NavigateToFolder", window, [&] { window.NavigateToFolder(path); });
+    } else {
+        Measure("OpenArchive", window, [&] { window.OpenArchive(path, L""); });
+    }
     return 0;
 }

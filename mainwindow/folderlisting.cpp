@@ -1,6 +1,10 @@
 #include "mainwindow/folderlisting.h"
 
 #include <dirent.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <QDateTime>
 #include <QDir>
@@ -61,10 +65,14 @@ QString FileTypeName(const QString& fileName) {
 
 QString FormatListDate(std::uint64_t fileTime) {
     if (fileTime == 0) return {};
-    const std::int64_t milliseconds = (static_cast<std::int64_t>(fileTime) - kUnixEpochTicks) / 10000;
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds).toLocalTime();
-    if (!local.isValid()) return {};
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // localtime_r and a fixed format: this runs once per row, and QDateTime's zone handling is slow.
+    const time_t seconds = static_cast<time_t>((static_cast<std::int64_t>(fileTime) - kUnixEpochTicks) / 10000000);
+    tm local{};
+    if (!::localtime_r(&seconds, &local)) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
+    return QString::fromLatin1(text);
 }
 
 std::vector<ListItem> ListFolder(const QString& folder) {
