@@ -3,8 +3,6 @@
 #include <dirent.h>
 #include <time.h>
 
-#include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 #include <QDateTime>
 #include <QDir>
@@ -13,20 +11,14 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <cstdio>
+#include <cstring>
 
 #include "mainwindow/rowordering.h"
 
 namespace {
 
 constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
-
-bool SameObject(const QString& a, const QString& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
 
 QString DateFromTimespec(const timespec& time) {
     const std::uint64_t ticks =
@@ -48,6 +40,14 @@ QString VolumeName(const QStorageInfo& volume) {
 
 }  // namespace
 
+bool SameFileObject(const QString& a, const QString& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 QString FileTypeName(const QString& fileName) {
     static QHash<QString, QString> cache;  // by extension; the window thread is the only caller
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -66,12 +66,13 @@ QString FileTypeName(const QString& fileName) {
 QString FormatListDate(std::uint64_t fileTime) {
     if (fileTime == 0) return {};
     // localtime_r and a fixed format: this runs once per row, and QDateTime's zone handling is slow.
-    const time_t seconds = static_cast<time_t>((static_cast<std::int64_t>(fileTime) - kUnixEpochTicks) / 10000000);
+    const time_t seconds =
+        static_cast<time_t>((static_cast<std::int64_t>(fileTime) - kUnixEpochTicks) / 10000000);
     tm local{};
     if (!::localtime_r(&seconds, &local)) return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                  local.tm_hour, local.tm_min);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min);
     return QString::fromLatin1(text);
 }
 
@@ -127,7 +128,7 @@ QString FolderDisplayName(const QString& path) {
     };
     for (const auto& [location, name] : known) {
         const QString folder = QStandardPaths::writableLocation(location);
-        if (!folder.isEmpty() && SameObject(folder, path)) return QString::fromUtf8(name);
+        if (!folder.isEmpty() && SameFileObject(folder, path)) return QString::fromUtf8(name);
     }
     const QStorageInfo volume(path);
     if (volume.isValid() && QDir(volume.rootPath()) == QDir(path) && volume.rootPath() != QLatin1String("/"))

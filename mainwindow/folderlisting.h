@@ -16,5 +16,7 @@ std::vector<ListItem> ListDrives();
 QString FileTypeName(const QString& fileName);
 // "YYYY-MM-DD HH:MM" in local time; empty for 0.
 QString FormatListDate(std::uint64_t fileTime);
+// True when both paths name the same file-system object (device and inode), not merely equal text.
+bool SameFileObject(const QString& a, const QString& b);
 // "桌面", "文档", "下载" for those folders, a volume's name for a mount point, else the path.
 QString FolderDisplayName(const QString& path);

@@ -15,14 +15,6 @@ namespace {
 
 constexpr int kTargetRole = Qt::UserRole + 1;
 
-bool SameObject(const QString& a, const QString& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 }  // namespace
 
 LocationPopup::LocationPopup(QWidget* owner, Opener opener)
@@ -65,7 +57,7 @@ void LocationPopup::Build(bool showingComputer, const QString& currentFolder) {
     const auto consider = [&](QTreeWidgetItem* item, const LocationTarget& target) {
         if (match) return;
         if (target.computer ? showingComputer
-                            : (!currentFolder.isEmpty() && SameObject(target.path, currentFolder)))
+                            : (!currentFolder.isEmpty() && SameFileObject(target.path, currentFolder)))
             match = item;
     };
     const auto add = [&](QTreeWidgetItem* parent, const QString& text, const LocationTarget& target) {

@@ -43,14 +43,6 @@ public:
     QString Date(std::uint64_t fileTime) const override { return FormatListDate(fileTime); }
 };
 
-bool SameObject(const QString& a, const QString& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 // The window has no system frame: its own title bar moves it (double-click maximises), and a grip
 // in the status bar resizes it.
 class TitleBarMover final : public QObject {
@@ -459,7 +451,7 @@ void MainWindow::SelectItemByPath(const QString& path) {
     selection->clearSelection();
     const auto& rows = VisibleRows();
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].path.compare(path, Qt::CaseInsensitive) == 0 || SameObject(rows[i].path, path)) {
+        if (rows[i].path.compare(path, Qt::CaseInsensitive) == 0 || SameFileObject(rows[i].path, path)) {
             const QModelIndex index = model_->index(static_cast<int>(i), 0);
             selection->setCurrentIndex(index,
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
