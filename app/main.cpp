@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "app/commandline.h"
+#include "dialogs/quickextractprogressdialog.h"
+#include "dialogs/quickzipprogressdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/dui/paintmanager.h"
+#include "platform/naming/archivenames.h"
 
 namespace {
 
@@ -19,6 +22,54 @@ int RunMainWindow(const QString& openPath) {
     return 0;
 }
 
+std::filesystem::path PathOf(const QString& text) {
+    return std::filesystem::path(text.toStdString());
+}
+
+void RunQuickZip(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& output,
+                 const PelkArchive::CompressionOptions& options) {
+    QuickZipProgressDialog dialog(sources, output, options);
+    dialog.Create(nullptr, L"正在压缩 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
+    dialog.CenterWindow();
+    dialog.ShowModal();
+}
+
+void RunQuickExtract(const std::filesystem::path& archive, const std::filesystem::path& destination) {
+    QuickExtractProgressDialog dialog(archive, destination);
+    dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
+    dialog.CenterWindow();
+    dialog.ShowModal();
+}
+
+// The options the quick modes start from: ZIP, level 5, no password, solid, no volumes.
+PelkArchive::CompressionOptions InitialCompressionOptions() {
+    PelkArchive::CompressionOptions options;
+    options.format = PelkArchive::ArchiveFormat::Zip;
+    options.level = 5;
+    return options;
+}
+
+int RunSinglePurposeMode(const ProgramCommand& command) {
+    std::vector<std::filesystem::path> paths;
+    for (const QString& path : command.paths)
+        paths.push_back(PathOf(path));
+    switch (command.mode) {
+        case ProgramMode::CompressZip:
+            RunQuickZip(paths, Platform::QuickZipOutputPath(paths), InitialCompressionOptions());
+            return 0;
+        case ProgramMode::ExtractHere:
+            RunQuickExtract(paths.front(), Platform::ParentOrCurrentFolder(paths.front()));
+            return 0;
+        case ProgramMode::ExtractFolder:
+            RunQuickExtract(paths.front(), Platform::ParentOrCurrentFolder(paths.front()) /
+                                               Platform::ArchiveFolderName(paths.front()));
+            return 0;
+        default:
+            std::fputs("PelkCompress: this mode is not available in this build yet\n", stderr);
+            return 0;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,6 +78,5 @@ int main(int argc, char** argv) {
     CPaintManagerUI::Initialize(application);
     const ProgramCommand command = ParseProgramCommand(QApplication::arguments());
     if (command.mode == ProgramMode::MainWindow) return RunMainWindow(command.openPath);
-    std::fputs("PelkCompress: this mode is not available in this build yet\n", stderr);
-    return 0;
+    return RunSinglePurposeMode(command);
 }

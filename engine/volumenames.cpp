@@ -2,15 +2,12 @@
 
 #include <system_error>
 
+#include "platform/naming/archivenames.h"
+
 namespace PelkArchive {
 
 bool IsNumberedVolumeName(const std::filesystem::path& path) {
-    const std::string extension = path.extension().native();
-    if (extension.size() != 4 || extension[0] != '.') return false;
-    for (size_t i = 1; i < 4; ++i) {
-        if (extension[i] < '0' || extension[i] > '9') return false;
-    }
-    return extension != ".000";
+    return Platform::IsNumberedVolumeName(path);
 }
 
 std::filesystem::path FirstVolumePath(const std::filesystem::path& path) {

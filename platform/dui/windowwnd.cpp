@@ -83,8 +83,8 @@ UINT CWindowWnd::ShowModal() {
     QEventLoop loop;
     modalLoop_ = &loop;
     widget_->setWindowModality(widget_->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    widget_->show();
-    loop.exec(QEventLoop::DialogExec);
+    widget_->show();  // the window may close itself while it is first shown
+    if (!closing_) loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
     return modalResult_;
 }

@@ -144,11 +144,13 @@ TEST_F(UpdateTest, RoundTripsAreExactAndThePeerAgrees) {
         const bool split = c.volumeSize != 0;
         EXPECT_EQ(std::filesystem::exists(archive), !split);
         const auto opened = split ? std::filesystem::path(archive.native() + ".001") : archive;
-        if (split) EXPECT_TRUE(std::filesystem::exists(archive.native() + ".002"));
-        if (c.encryptHeaders)
-            EXPECT_EQ(
-                LoadedEngine().Open(opened, *std::make_unique<std::unique_ptr<ArchiveSession>>(), L"").code,
-                ArchiveErrorCode::WrongPassword);
+        if (split) {
+            EXPECT_TRUE(std::filesystem::exists(archive.native() + ".002"));
+        }
+        if (c.encryptHeaders) {
+            std::unique_ptr<ArchiveSession> locked;
+            EXPECT_EQ(LoadedEngine().Open(opened, locked, L"").code, ArchiveErrorCode::WrongPassword);
+        }
 
         const auto extracted = ExtractAll(opened, c.password);
         Tree expected = FileTree(dir / "src");

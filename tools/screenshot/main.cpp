@@ -1,6 +1,7 @@
 // pelk-screenshot: renders a window of the program to a PNG, for looking at it without a desktop.
 //   pelk-screenshot password|about OUT.png
 //   pelk-screenshot main PATH details|list|icons OUT.png   (PATH: a folder or an archive)
+//   pelk-screenshot quickextract ARCHIVE DEST OUT.png      (grabbed while it works)
 // Run with QT_QPA_PLATFORM=offscreen (no display needed) or under xvfb-run.
 #include <QApplication>
 #include <QPixmap>
@@ -11,15 +12,16 @@
 
 #include "dialogs/aboutdialog.h"
 #include "dialogs/passworddialog.h"
+#include "dialogs/quickextractprogressdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/dui/paintmanager.h"
 
 namespace {
 
-// Shows the window modally and saves it once it has painted.
-int Capture(WindowImplBase& window, const QString& output) {
+// Shows the window modally and saves it once it has painted (after `delayMs`).
+int Capture(WindowImplBase& window, const QString& output, int delayMs = 300) {
     int status = 1;
-    QTimer::singleShot(300, [&] {
+    QTimer::singleShot(delayMs, [&] {
         status = window.Widget()->grab().save(output) ? 0 : 1;
         window.Close(2);
     });
@@ -50,6 +52,13 @@ int CaptureMainWindow(const QString& path, const std::string& mode, const QStrin
 }
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "quickextract") {
+        QApplication application(argc, argv);
+        CPaintManagerUI::Initialize(application);
+        QuickExtractProgressDialog dialog(argv[2], argv[3]);
+        dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
+        return Capture(dialog, QString::fromLocal8Bit(argv[4]), 1500);
+    }
     if (argc != 3 && !(argc == 5 && std::string(argv[1]) == "main")) {
         std::fputs(
             "usage: pelk-screenshot password|about OUT.png\n"

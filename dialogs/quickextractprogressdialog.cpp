@@ -1,0 +1,69 @@
+#include "dialogs/quickextractprogressdialog.h"
+
+#include <system_error>
+
+#include "app/displayformat.h"
+#include "dialogs/passworddialog.h"
+#include "platform/text/utf.h"
+
+namespace {
+constexpr UINT kProgressMessage = WM_APP + 311;
+constexpr UINT kFinishedMessage = WM_APP + 312;
+const PelkArchive::ArchiveError kPromptCancelled{PelkArchive::ArchiveErrorCode::Cancelled, E_ABORT,
+                                                 L"Extraction cancelled"};
+}  // namespace
+
+QuickExtractProgressDialog::QuickExtractProgressDialog(std::filesystem::path archivePath,
+                                                       std::filesystem::path destination)
+    : QuickProgressDialog(kProgressMessage, kFinishedMessage, L"解压失败", L"解压速度: "),
+      archivePath_(std::move(archivePath)),
+      destination_(std::move(destination)) {}
+
+bool QuickExtractProgressDialog::AskPassword() {
+    return PasswordDialog::Ask(GetHWND(), password_);
+}
+
+// Opens the archive, asking for the password once when the names need one.
+bool QuickExtractProgressDialog::OpenArchive(PelkArchive::ArchiveError& error) {
+    error = engine_.Open(archivePath_, session_, L"");
+    if (error.code == PelkArchive::ArchiveErrorCode::WrongPassword) {
+        if (!AskPassword()) {
+            error = kPromptCancelled;
+            return false;
+        }
+        error = engine_.Open(archivePath_, session_, password_);
+    }
+    return error.Ok();
+}
+
+void QuickExtractProgressDialog::Start() {
+    SetStartTexts(
+        L"正在解压: " + Platform::WideFromPath(archivePath_.filename()) + L" - Pelk压缩",
+        L"解压到: " +
+            ShortenFront(QString::fromStdWString(Platform::WideFromPath(destination_)), 62).toStdWString());
+    std::error_code statusError;
+    if (!std::filesystem::exists(std::filesystem::status(archivePath_, statusError)) || statusError) {
+        Complete({PelkArchive::ArchiveErrorCode::NotFound, 0, L"选择的压缩包不存在。"});
+        return;
+    }
+    PelkArchive::ArchiveError error;
+    if (!LoadEngine(error) || !OpenArchive(error)) {
+        Complete(error);
+        return;
+    }
+    if (password_.empty() && session_->HasEncryptedItems({}) && !AskPassword()) {
+        Complete(kPromptCancelled);
+        return;
+    }
+    PelkArchive::ExtractOptions options;
+    options.destination = destination_;
+    options.password = password_;
+    options.overwriteMode = PelkArchive::OverwriteMode::Skip;
+    options.restoreTimes = true;
+    StartTask(
+        [this, session = session_.get(), options](const PelkArchive::CancellationToken& token,
+                                                  const PelkArchive::TaskCallbacks& callbacks) {
+            return engine_.Extract(session, {}, options, token, callbacks);
+        },
+        L"解压任务启动失败。");
+}

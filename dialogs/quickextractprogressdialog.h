@@ -1,0 +1,30 @@
+// Extracts a whole archive into a folder with a small progress window (extract here, into a
+// folder, or after the extraction dialog). Existing files are kept. Asks for a password when the
+// names or the data are encrypted. Result 1 when everything was extracted, 2 otherwise.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "dialogs/quickprogressdialog.h"
+
+class QuickExtractProgressDialog : public QuickProgressDialog {
+public:
+    QuickExtractProgressDialog(std::filesystem::path archivePath, std::filesystem::path destination);
+
+protected:
+    std::wstring GetSkinFile() const override { return L"pelkcompress/quickextract.xml"; }
+    std::wstring GetWindowClassName() const override { return L"PelkCompressQuickExtractDialog"; }
+    void Start() override;
+    void OnCompleted() override { session_.reset(); }
+
+private:
+    // False when the prompt was dismissed.
+    bool AskPassword();
+    bool OpenArchive(PelkArchive::ArchiveError& error);
+
+    std::unique_ptr<PelkArchive::ArchiveSession> session_;
+    std::filesystem::path archivePath_;
+    std::filesystem::path destination_;
+    std::wstring password_;
+};

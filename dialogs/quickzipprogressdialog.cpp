@@ -1,0 +1,48 @@
+#include "dialogs/quickzipprogressdialog.h"
+
+#include <system_error>
+
+#include "app/displayformat.h"
+#include "platform/text/utf.h"
+
+namespace {
+constexpr UINT kProgressMessage = WM_APP + 301;
+constexpr UINT kFinishedMessage = WM_APP + 302;
+
+// Not found, and also a status that cannot be read.
+bool Exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
+}
+}  // namespace
+
+QuickZipProgressDialog::QuickZipProgressDialog(std::vector<std::filesystem::path> sources,
+                                               std::filesystem::path outputPath,
+                                               PelkArchive::CompressionOptions options)
+    : QuickProgressDialog(kProgressMessage, kFinishedMessage, L"压缩失败", L"压缩速度: "),
+      sources_(std::move(sources)),
+      outputPath_(std::move(outputPath)),
+      options_(std::move(options)) {}
+
+void QuickZipProgressDialog::Start() {
+    const std::wstring output = Platform::WideFromPath(outputPath_);
+    SetStartTexts(L"正在压缩: " + Platform::WideFromPath(outputPath_.filename()) + L" - Pelk压缩",
+                  L"压缩到: " + ShortenFront(QString::fromStdWString(output), 62).toStdWString());
+    for (const auto& source : sources_) {
+        if (!Exists(source)) {
+            Complete({PelkArchive::ArchiveErrorCode::NotFound, 0, L"选择的文件或文件夹不存在。"});
+            return;
+        }
+    }
+    PelkArchive::ArchiveError error;
+    if (!LoadEngine(error)) {
+        Complete(error);
+        return;
+    }
+    StartTask(
+        [this, sources = sources_, output = outputPath_, options = options_](
+            const PelkArchive::CancellationToken& token, const PelkArchive::TaskCallbacks& callbacks) {
+            return engine_.Create(output, sources, options, token, callbacks);
+        },
+        L"压缩任务启动失败。");
+}

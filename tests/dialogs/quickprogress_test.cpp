@@ -1,0 +1,120 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/quickextractprogressdialog.h"
+#include "dialogs/quickzipprogressdialog.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/guitest.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using namespace PelkTest;
+
+UINT RunZip(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& output,
+            std::function<void(QWidget*)> whileUp = nullptr) {
+    QuickZipProgressDialog dialog(sources, output, PelkArchive::CompressionOptions{});
+    dialog.Create(nullptr, L"正在压缩 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
+    if (whileUp) WhenIdle([&] { whileUp(dialog.Widget()); });
+    return dialog.ShowModal();
+}
+
+UINT RunExtract(const std::filesystem::path& archive, const std::filesystem::path& destination) {
+    QuickExtractProgressDialog dialog(archive, destination);
+    dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
+    return dialog.ShowModal();
+}
+
+// Answers the next password prompt with `password`, or dismisses it when empty; counts prompts.
+void AnswerPasswordPrompts(const QString& password, int* prompts) {
+    WhenIdle([password, prompts] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != QStringLiteral("PelkCompressPasswordDialog") || !top->isVisible())
+                continue;
+            ++*prompts;
+            if (password.isEmpty()) {
+                qobject_cast<QAbstractButton*>(Find(top, "cancel"))->click();
+            } else {
+                qobject_cast<QLineEdit*>(Find(top, "password"))->setText(password);
+                qobject_cast<QAbstractButton*>(Find(top, "ok"))->click();
+            }
+            return;
+        }
+        AnswerPasswordPrompts(password, prompts);  // not up yet
+    });
+}
+
+TEST(QuickZip, ArchivesFilesAndFoldersThePeerReadsBack) {
+    TempDir dir;
+    MakeSampleTree(dir / "src");
+    ASSERT_EQ(RunZip({dir / "src/docs", dir / "src/top.bin"}, dir / "src/src.zip"), 1u);
+    RunOrFail({"7zz", "x", "-bd", "-o" + (dir / "peer").string(), (dir / "src/src.zip").string()});
+    std::filesystem::remove(dir / "src/src.zip");
+    EXPECT_EQ(FileTree(dir / "peer"), FileTree(dir / "src"));
+}
+
+TEST(QuickZip, AMissingSourceIsReportedAndNothingWritten) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "a");
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(RunZip({dir / "a.txt", dir / "missing.txt"}, dir / "out.zip"), 2u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, L"选择的文件或文件夹不存在。");
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"压缩失败");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.zip"));
+}
+
+TEST(QuickZip, CancelClosesAtOnceAndLeavesNoHalfArchive) {
+    TempDir dir;
+    WriteFile(dir / "big.bin", RandomBytes(30'000'000, 8));
+    EXPECT_EQ(
+        RunZip({dir / "big.bin"}, dir / "big.zip",
+               [](QWidget* widget) { qobject_cast<QAbstractButton*>(Find(widget, "cancel"))->click(); }),
+        2u);
+    // The dialog object is gone: its worker was joined and the temporary output removed.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(QuickExtract, ExtractsSkipsExistingFilesAndReportsBrokenArchives) {
+    TempDir dir;
+    MakeSampleTree(dir / "src");
+    Make7zz(dir / "src", "../a.7z", {"docs", "top.bin"});
+    WriteFile(dir / "out/top.bin", "kept");
+    ASSERT_EQ(RunExtract(dir / "a.7z", dir / "out"), 1u);
+    EXPECT_EQ(ReadFile(dir / "out/top.bin"), "kept") << "existing files are skipped";
+    EXPECT_EQ(ReadFile(dir / "out/docs/子目录/文件.txt"), "中文内容\n");
+
+    WriteFile(dir / "broken.7z", RandomBytes(5000, 4));
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(RunExtract(dir / "broken.7z", dir / "out2"), 2u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"解压失败");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"File is not a supported archive");
+    EXPECT_EQ(RunExtract(dir / "none.7z", dir / "out3"), 2u);
+    EXPECT_EQ(boxes.Boxes().back().text, L"选择的压缩包不存在。");
+}
+
+TEST(QuickExtract, AsksForThePasswordOnce) {
+    TempDir dir;
+    WriteFile(dir / "src/secret.txt", "secret");
+    Make7zz(dir / "src", "../names.7z", {"secret.txt"}, {"-pGood", "-mhe=on"});
+    Make7zz(dir / "src", "../data.7z", {"secret.txt"}, {"-pGood"});
+    for (const char* archive : {"names.7z", "data.7z"}) {
+        SCOPED_TRACE(archive);
+        int prompts = 0;
+        AnswerPasswordPrompts(QStringLiteral("Good"), &prompts);
+        const auto destination = dir / (std::string("out-") + archive);
+        EXPECT_EQ(RunExtract(dir / archive, destination), 1u);
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(ReadFile(destination / "secret.txt"), "secret");
+    }
+    int prompts = 0;
+    AnswerPasswordPrompts(QString(), &prompts);
+    EXPECT_EQ(RunExtract(dir / "names.7z", dir / "dismissed"), 2u) << "a dismissed prompt ends quietly";
+}
+
+}  // namespace
