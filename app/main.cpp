@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/commandline.h"
+#include "dialogs/extractdialog.h"
 #include "dialogs/quickextractprogressdialog.h"
 #include "dialogs/quickzipprogressdialog.h"
 #include "mainwindow/mainwindow.h"
@@ -60,6 +61,15 @@ int RunSinglePurposeMode(const ProgramCommand& command) {
         case ProgramMode::ExtractHere:
             RunQuickExtract(paths.front(), Platform::ParentOrCurrentFolder(paths.front()));
             return 0;
+        case ProgramMode::ExtractDialog: {
+            const auto& archive = paths.front();
+            ExtractDialog dialog(Platform::ParentOrCurrentFolder(archive) /
+                                 Platform::ArchiveFolderName(archive));
+            dialog.Create(nullptr, L"解压文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 190);
+            dialog.CenterWindow();
+            if (dialog.ShowModal() == 1) RunQuickExtract(archive, dialog.Destination());
+            return 0;
+        }
         case ProgramMode::ExtractFolder:
             RunQuickExtract(paths.front(), Platform::ParentOrCurrentFolder(paths.front()) /
                                                Platform::ArchiveFolderName(paths.front()));

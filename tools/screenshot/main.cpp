@@ -2,6 +2,7 @@
 //   pelk-screenshot password|about OUT.png
 //   pelk-screenshot main PATH details|list|icons OUT.png   (PATH: a folder or an archive)
 //   pelk-screenshot quickextract ARCHIVE DEST OUT.png      (grabbed while it works)
+//   pelk-screenshot extract DEST OUT.png                   (the extraction dialog proposing DEST)
 // Run with QT_QPA_PLATFORM=offscreen (no display needed) or under xvfb-run.
 #include <QApplication>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "dialogs/aboutdialog.h"
+#include "dialogs/extractdialog.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/quickextractprogressdialog.h"
 #include "mainwindow/mainwindow.h"
@@ -58,6 +60,13 @@ int main(int argc, char** argv) {
         QuickExtractProgressDialog dialog(argv[2], argv[3]);
         dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
         return Capture(dialog, QString::fromLocal8Bit(argv[4]), 1500);
+    }
+    if (argc == 4 && std::string(argv[1]) == "extract") {
+        QApplication application(argc, argv);
+        CPaintManagerUI::Initialize(application);
+        ExtractDialog dialog(argv[2]);
+        dialog.Create(nullptr, L"解压文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 190);
+        return Capture(dialog, QString::fromLocal8Bit(argv[3]));
     }
     if (argc != 3 && !(argc == 5 && std::string(argv[1]) == "main")) {
         std::fputs(
