@@ -3,12 +3,15 @@
 #include <cstdio>
 
 #include "app/commandline.h"
+#include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/quickextractprogressdialog.h"
 #include "dialogs/quickzipprogressdialog.h"
 #include "mainwindow/mainwindow.h"
+#include "platform/dui/messagebox.h"
 #include "platform/dui/paintmanager.h"
 #include "platform/naming/archivenames.h"
+#include "platform/text/utf.h"
 
 namespace {
 
@@ -55,6 +58,25 @@ int RunSinglePurposeMode(const ProgramCommand& command) {
     for (const QString& path : command.paths)
         paths.push_back(PathOf(path));
     switch (command.mode) {
+        case ProgramMode::CompressDialog: {
+            if (paths.empty()) return 0;
+            for (const auto& path : paths) {
+                std::error_code error;
+                if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, error)) ||
+                    error) {
+                    MessageBoxW(nullptr, L"选择的文件或文件夹不存在。", L"Pelk压缩", MB_ICONERROR);
+                    return 0;
+                }
+            }
+            CompressionDialog dialog(InitialCompressionOptions(),
+                                     Platform::WideFromPath(Platform::DefaultArchiveBaseName(paths)),
+                                     Platform::ParentOrCurrentFolder(paths.front()));
+            dialog.Create(nullptr, L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
+            dialog.CenterWindow();
+            if (dialog.ShowModal() == 1 && !dialog.OutputPath().empty())
+                RunQuickZip(paths, dialog.OutputPath(), dialog.Options());
+            return 0;
+        }
         case ProgramMode::CompressZip:
             RunQuickZip(paths, Platform::QuickZipOutputPath(paths), InitialCompressionOptions());
             return 0;

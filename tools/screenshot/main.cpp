@@ -3,6 +3,7 @@
 //   pelk-screenshot main PATH details|list|icons OUT.png   (PATH: a folder or an archive)
 //   pelk-screenshot quickextract ARCHIVE DEST OUT.png      (grabbed while it works)
 //   pelk-screenshot extract DEST OUT.png                   (the extraction dialog proposing DEST)
+//   pelk-screenshot create FOLDER OUT.png                  (the compression dialog saving to FOLDER)
 // Run with QT_QPA_PLATFORM=offscreen (no display needed) or under xvfb-run.
 #include <QApplication>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "dialogs/aboutdialog.h"
+#include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/quickextractprogressdialog.h"
@@ -60,6 +62,17 @@ int main(int argc, char** argv) {
         QuickExtractProgressDialog dialog(argv[2], argv[3]);
         dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
         return Capture(dialog, QString::fromLocal8Bit(argv[4]), 1500);
+    }
+    if (argc == 4 && std::string(argv[1]) == "create") {
+        QApplication application(argc, argv);
+        CPaintManagerUI::Initialize(application);
+        CompressionDialog dialog({}, L"项目资料", argv[2]);
+        dialog.Create(nullptr, L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
+        QTimer::singleShot(100, [&] {
+            TNotifyUI click{L"click", L"add_password", nullptr};
+            dialog.Notify(click);
+        });
+        return Capture(dialog, QString::fromLocal8Bit(argv[3]));
     }
     if (argc == 4 && std::string(argv[1]) == "extract") {
         QApplication application(argc, argv);

@@ -1,0 +1,42 @@
+// Settles a new archive before it is written: name and folder, format, level (directly or by two
+// profiles), solid mode, volumes, and encryption. It writes nothing: result 1 leaves the chosen
+// options and the output path for the caller; 2 means dismissed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/archivetypes.h"
+#include "platform/dui/windowimplbase.h"
+
+class CompressionDialog : public WindowImplBase {
+public:
+    CompressionDialog(PelkArchive::CompressionOptions options, std::wstring defaultName,
+                      std::filesystem::path saveFolder);
+
+    const PelkArchive::CompressionOptions& Options() const { return options_; }
+    const std::filesystem::path& OutputPath() const { return outputPath_; }
+
+    void Notify(TNotifyUI& msg) override;
+
+protected:
+    std::wstring GetSkinFile() const override { return L"pelkcompress/create.xml"; }
+    std::wstring GetWindowClassName() const override { return L"PelkCompressCreateDialog"; }
+    void InitWindow() override;
+
+private:
+    int Selected(const wchar_t* combo) const;  // -1 when missing or nothing selected
+    void Select(const wchar_t* combo, int index, bool notify);
+    bool Checked(const wchar_t* box, bool fallback) const;
+    void ApplyFormatRule();
+    void ApplyVolumeRule();
+    void ShowSaveFolder();
+    void Browse();
+    void TogglePasswordPanel();
+    void Commit();
+
+    PelkArchive::CompressionOptions options_;
+    std::wstring defaultName_;
+    std::filesystem::path saveFolder_;
+    std::filesystem::path outputPath_;
+};
