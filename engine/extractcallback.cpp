@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "engine/errormapping.h"
+#include "engine/callbackguard.h"
 #include "engine/extractpaths.h"
 #include "platform/file/fileattributes.h"
 #include "platform/text/utf.h"
@@ -54,11 +54,6 @@ HRESULT ExtractCallback::QueryInterface(const GUID& iid, void** object) {
                                  {IID_ICryptoGetTextPassword, static_cast<ICryptoGetTextPassword*>(this)}});
 }
 
-HRESULT ExtractCallback::RecordException(const std::exception& exception) {
-    Record(ErrorFromException(exception));
-    return E_FAIL;
-}
-
 HRESULT ExtractCallback::SetTotal(UInt64 total) {
     total_ = total;
     return token_.IsCancelled() ? E_ABORT : S_OK;
@@ -67,29 +62,17 @@ HRESULT ExtractCallback::SetTotal(UInt64 total) {
 HRESULT ExtractCallback::SetCompleted(const UInt64* completeValue) {
     if (token_.IsCancelled()) return E_ABORT;
     if (!callbacks_.onProgress) return S_OK;
-    try {
+    return GuardCallback(error_, [&] {
         const auto elapsed = std::chrono::steady_clock::now() - start_;
         callbacks_.onProgress({completeValue ? *completeValue : 0, total_, current_ ? current_->path : L"",
                                std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()});
         return S_OK;
-    } catch (const std::exception& exception) {
-        return RecordException(exception);
-    } catch (...) {
-        Record(ErrorFromUnknownException());
-        return E_FAIL;
-    }
+    });
 }
 
 HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) {
     *outStream = nullptr;
-    try {
-        return GetStreamBody(index, outStream, askExtractMode);
-    } catch (const std::exception& exception) {
-        return RecordException(exception);
-    } catch (...) {
-        Record(ErrorFromUnknownException());
-        return E_FAIL;
-    }
+    return GuardCallback(error_, [&] { return GetStreamBody(index, outStream, askExtractMode); });
 }
 
 HRESULT ExtractCallback::GetStreamBody(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) {
@@ -200,14 +183,7 @@ HRESULT ExtractCallback::PrepareOperation(Int32) {
 }
 
 HRESULT ExtractCallback::SetOperationResult(Int32 opRes) {
-    try {
-        return SetOperationResultBody(opRes);
-    } catch (const std::exception& exception) {
-        return RecordException(exception);
-    } catch (...) {
-        Record(ErrorFromUnknownException());
-        return E_FAIL;
-    }
+    return GuardCallback(error_, [&] { return SetOperationResultBody(opRes); });
 }
 
 // Times and attributes are set through the still open descriptor (closing does not change them),

@@ -47,7 +47,6 @@ private:
     bool ResolveExisting(HRESULT& result);
     HRESULT CreateOutput(ISequentialOutStream** outStream);
     void FinishOutputFile();
-    HRESULT RecordException(const std::exception& exception);
     void Record(ArchiveError error) { error_ = std::move(error); }
 
     Com::ComPtr<IInArchive> archive_;

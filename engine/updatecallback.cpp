@@ -1,6 +1,6 @@
 #include "engine/updatecallback.h"
 
-#include "engine/errormapping.h"
+#include "engine/callbackguard.h"
 #include "engine/infilestream.h"
 #include "engine/multistream.h"
 #include "engine/outfilestream.h"
@@ -27,19 +27,6 @@ HRESULT UpdateCallback::QueryInterface(const GUID& iid, void** object) {
                                  {IID_ICryptoGetTextPassword2, static_cast<ICryptoGetTextPassword2*>(this)}});
 }
 
-// Runs a method body, turning an escaping exception into a recorded Internal error.
-template <typename Body>
-HRESULT UpdateCallback::Guarded(Body body) {
-    try {
-        return body();
-    } catch (const std::exception& exception) {
-        error_ = ErrorFromException(exception);
-    } catch (...) {
-        error_ = ErrorFromUnknownException();
-    }
-    return E_FAIL;
-}
-
 const SourceItem* UpdateCallback::NewItem(UInt32 index) const {
     if (index < keptIndices_.size()) return nullptr;
     const size_t item = index - keptIndices_.size();
@@ -61,7 +48,7 @@ HRESULT UpdateCallback::SetTotal(UInt64 total) {
 HRESULT UpdateCallback::SetCompleted(const UInt64* completeValue) {
     if (token_.IsCancelled()) return E_ABORT;
     if (!callbacks_.onProgress) return S_OK;
-    return Guarded([&] {
+    return GuardCallback(error_, [&] {
         const auto elapsed = std::chrono::steady_clock::now() - start_;
         callbacks_.onProgress({completeValue ? *completeValue : 0, total_, L"",
                                std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()});
@@ -118,7 +105,7 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** inStream) 
     if (token_.IsCancelled()) return E_ABORT;
     const SourceItem* item = NewItem(index);
     if (!item) return S_OK;
-    return Guarded([&] {
+    return GuardCallback(error_, [&] {
         Report(item->archiveName);
         return item->isDirectory ? S_OK : OpenSource(*item, inStream);
     });
@@ -150,7 +137,7 @@ HRESULT UpdateCallback::GetVolumeSize(UInt32, UInt64* size) {
 HRESULT UpdateCallback::GetVolumeStream(UInt32 index, ISequentialOutStream** volumeStream) {
     *volumeStream = nullptr;
     if (options_.volumeSize == 0) return S_FALSE;
-    return Guarded([&] {
+    return GuardCallback(error_, [&] {
         Com::ComPtr<COutFileStream> stream(new COutFileStream());
         const auto path =
             Platform::PathFromWide(Platform::WideFromPath(volumeBasePath_) + VolumeSuffix(index + 1));

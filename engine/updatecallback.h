@@ -42,8 +42,6 @@ private:
     const SourceItem* NewItem(UInt32 index) const;
     void Report(const std::wstring& item);
     HRESULT OpenSource(const SourceItem& item, ISequentialInStream** inStream);
-    template <typename Body>
-    HRESULT Guarded(Body body);
 
     std::vector<UInt32> keptIndices_;
     const std::vector<SourceItem>& items_;
