@@ -105,7 +105,7 @@ void MainWindow::InitWindow() {
             button->setIcon(ToolbarIcon(QString::fromWCharArray(name)));
     }
     CreateFileList();
-    popup_ = std::make_unique<LocationPopup>(Widget(), [this](const LocationTarget& target) {
+    popup_ = new LocationPopup(Widget(), [this](const LocationTarget& target) {
         PostMessageW(GetHWND(), kHidePopupMessage);
         if (target.computer) {
             ShowComputer();

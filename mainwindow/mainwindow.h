@@ -3,6 +3,7 @@
 // popup of quick locations, and a status line. Runs on the window thread only.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -12,10 +13,10 @@
 #include "engine/archiveengine.h"
 #include "engine/taskrunner.h"
 #include "mainwindow/listitem.h"
+#include "mainwindow/locationpopup.h"
 #include "platform/dui/windowimplbase.h"
 
 class FileListModel;
-class LocationPopup;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
@@ -58,7 +59,7 @@ public:
     const PelkArchive::ArchiveSession* Session() const { return session_.get(); }
     const AppSettings& Settings() const { return settings_; }
     QAbstractItemView* ActiveView() const;
-    LocationPopup* Popup() const { return popup_.get(); }
+    LocationPopup* Popup() const { return popup_; }
 
     void Notify(TNotifyUI& msg) override;
 
@@ -97,5 +98,5 @@ private:
     FileListModel* model_ = nullptr;
     QTreeView* detailsView_ = nullptr;
     QListView* iconView_ = nullptr;
-    std::unique_ptr<LocationPopup> popup_;
+    QPointer<LocationPopup> popup_;  // a child of the window's widget, which owns it
 };

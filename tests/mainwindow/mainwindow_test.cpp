@@ -238,4 +238,15 @@ TEST_F(MainWindowTest, LocationPopupSelectsTheCurrentPlace) {
     EXPECT_EQ(main.CurrentFolder(), QStringLiteral("/"));
 }
 
+// Regression: the popup was owned twice (by the window's widget and by the window object), so
+// closing the window and then destroying the object freed it twice.
+TEST_F(MainWindowTest, ClosingThenDestroyingTheWindowIsSafe) {
+    MainWindow& main = Open();
+    Click("close");
+    EXPECT_EQ(main.Widget(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.reset();
+    EXPECT_NE(ReadFile(dir / "settings/PelkCompress/settings.json").find("windowWidth"), std::string::npos);
+}
+
 }  // namespace
