@@ -532,6 +532,12 @@ void MainWindow::Notify(TNotifyUI& msg) {
         } else if (name == L"tools") {
             MessageBoxW(GetHWND(), L"工具面板已按目标样式预留，后续可接入修复压缩包、转换格式等工具。",
                         L"Pelk压缩", MB_ICONINFORMATION);
+        } else if (name == L"extract") {
+            OnExtract();
+        } else if (name == L"test") {
+            OnTest();
+        } else if (name == L"delete") {
+            OnDelete();
         } else if (name == L"cancel_task") {
             runner_.Cancel();
         } else if (name == L"desktop") {
@@ -572,7 +578,7 @@ void MainWindow::OnSize(int, int) {
     LayoutFileList();
 }
 
-LRESULT MainWindow::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& handled) {
+LRESULT MainWindow::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL& handled) {
     handled = 1;
     switch (message) {
         case kHidePopupMessage:
@@ -581,6 +587,11 @@ LRESULT MainWindow::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& hand
         case kLayoutMessage:
             LayoutFileList();
             return 0;
+        case WM_APP + 101:
+        case WM_APP + 102:
+        case WM_APP + 103:
+        case WM_APP + 104:
+            return HandleTaskMessage(message, lParam);
         default:
             handled = 0;
             return 0;

@@ -46,6 +46,16 @@ public:
     void ListArchiveLevel();
     std::vector<std::uint32_t> SelectedArchiveIndices() const;
 
+    // Toolbar operations, run as tasks on the window's runner while the task panel is shown.
+    void OnExtract();
+    void OnTest();
+    void OnDelete();
+    void StartTask(const QString& title, PelkArchive::TaskRunner::Task task, const QString& reopenPath);
+    PelkArchive::TaskCallbacks MakeCallbacks() const;
+    void SetTaskUi(bool shown, const QString& text);
+    void OnTaskFinished(const PelkArchive::ArchiveError& result);
+    bool TaskRunning() const { return runner_.IsBusy(); }
+
     void ToggleLocationPopup();
     void HideLocationPopup();
 
@@ -81,6 +91,9 @@ private:
     void NextViewMode();
     void ShowAbout();
     bool Busy() const;
+    bool AskPassword(std::wstring& password);
+    LRESULT HandleTaskMessage(UINT message, LPARAM lParam);
+    bool PrefixNamesFolder(const QString& prefix) const;
 
     AppSettings settings_;
     PelkArchive::ArchiveEngine engine_;
@@ -94,6 +107,11 @@ private:
     std::vector<ListItem> allRows_;
     QString filter_;
     bool taskPanelVisible_ = false;
+    std::unique_ptr<PelkArchive::ArchiveSession>
+        extractionSession_;  // an archive extracted from the folder view
+    QString reopenPath_;
+    QString restorePrefix_;
+    QString selectPath_;
 
     FileListModel* model_ = nullptr;
     QTreeView* detailsView_ = nullptr;

@@ -238,6 +238,75 @@ TEST_F(MainWindowTest, LocationPopupSelectsTheCurrentPlace) {
     EXPECT_EQ(main.CurrentFolder(), QStringLiteral("/"));
 }
 
+// Waits for the running task to end and its completion to be handled.
+void WaitForTask(MainWindow& main) {
+    ASSERT_TRUE(PumpUntil([&] {
+        QWidget* panel = Find(main.Widget(), "task_panel");
+        return !main.TaskRunning() && panel && !panel->isVisible();
+    }));
+}
+
+TEST_F(MainWindowTest, TestReportsBrokenArchivesAndStaysQuietOnGoodOnes) {
+    const auto good = MakeArchive("good.7z");
+    WriteFile(dir / "big/a.txt", std::string(4000, 'A'));
+    PelkArchive::CompressionOptions copy;
+    copy.format = PelkArchive::ArchiveFormat::Zip;
+    copy.level = 0;
+    ASSERT_TRUE(LoadedEngine().Create(dir / "bad.zip", {dir / "big/a.txt"}, copy, {}, {}).Ok());
+    std::string bytes = ReadFile(dir / "bad.zip");
+    bytes[bytes.find("AAAA") + 10] = 'B';
+    WriteFile(dir / "bad.zip", bytes);
+
+    MainWindow& main = Open();
+    MessageBoxRecorder boxes;
+    main.OpenArchive(Q(good), L"");
+    Click("test");
+    WaitForTask(main);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    main.OpenArchive(Q(dir / "bad.zip"), L"");
+    Click("test");
+    WaitForTask(main);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"操作失败");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"Archive extraction or test failed");
+}
+
+TEST_F(MainWindowTest, DeleteRewritesTheArchiveAndReopensItAtTheSameLevel) {
+    const auto archive = MakeArchive("docs.7z");
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    main.ActivateItem(0);  // docs/
+    ASSERT_EQ(Names(), (std::vector<QString>{"img", "readme.txt"}));
+    SelectRow(0);
+    MessageBoxRecorder boxes(IDYES);
+    Click("delete");
+    WaitForTask(main);
+    EXPECT_EQ(boxes.Boxes().at(0).text, L"确定从压缩包中删除选中的项目吗？");
+    EXPECT_EQ(main.Location(), LocationKind::Archive);
+    EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/"));
+    EXPECT_EQ(Names(), std::vector<QString>{"readme.txt"});
+}
+
+TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
+    const auto archive = MakeArchive("docs.7z");
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    WriteFile(dir / "docs/docs/readme.txt", "old");
+    MessageBoxRecorder boxes(IDNO);
+    WhenIdle([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("PelkCompressExtractDialog") && top->isVisible())
+                qobject_cast<QAbstractButton*>(Find(top, "ok"))->click();
+        }
+    });
+    Click("extract");
+    WaitForTask(main);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"解压冲突");
+    EXPECT_EQ(ReadFile(dir / "docs/docs/readme.txt"), "old") << "No skips the file";
+    EXPECT_EQ(ReadFile(dir / "docs/docs/img/p.png"), "png");
+}
+
 // Regression: the popup was owned twice (by the window's widget and by the window object), so
 // closing the window and then destroying the object freed it twice.
 TEST_F(MainWindowTest, ClosingThenDestroyingTheWindowIsSafe) {

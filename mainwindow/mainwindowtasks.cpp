@@ -1,0 +1,287 @@
+// The main window's archive operations: extract, test and delete, run on the window's task runner
+// while the task panel is shown.
+//
+// Protocol with the worker: progress (WM_APP + 101) and notices (WM_APP + 103) are posted copies
+// freed by the window; the overwrite question (WM_APP + 104) is sent and the worker waits, its
+// request living on the worker's stack; exactly one "finished" (WM_APP + 102) ends the task.
+#include <QAbstractItemView>
+#include <QFile>
+#include <QFileInfo>
+#include <QListView>
+#include <QProgressBar>
+#include <QTreeView>
+
+#include "dialogs/extractdialog.h"
+#include "dialogs/passworddialog.h"
+#include "mainwindow/mainwindow.h"
+#include "platform/dui/messagebox.h"
+#include "platform/naming/archivenames.h"
+#include "platform/text/utf.h"
+
+namespace {
+
+constexpr UINT kProgressMessage = WM_APP + 101;
+constexpr UINT kFinishedMessage = WM_APP + 102;
+constexpr UINT kNoticeMessage = WM_APP + 103;
+constexpr UINT kOverwriteMessage = WM_APP + 104;
+
+struct ProgressPayload : MessagePayload {
+    explicit ProgressPayload(PelkArchive::TaskProgress value) : progress(std::move(value)) {}
+    PelkArchive::TaskProgress progress;
+};
+struct ResultPayload : MessagePayload {
+    explicit ResultPayload(PelkArchive::ArchiveError value) : result(std::move(value)) {}
+    PelkArchive::ArchiveError result;
+};
+struct NoticePayload : MessagePayload {
+    explicit NoticePayload(std::wstring value) : text(std::move(value)) {}
+    std::wstring text;
+};
+// Owned by the waiting worker: the window only fills in the decision.
+struct OverwriteRequest : MessagePayload {
+    std::filesystem::path path;
+    PelkArchive::OverwriteDecision decision = PelkArchive::OverwriteDecision::Skip;
+};
+// Carries a pointer to the worker's request; the request itself is not freed with the message.
+struct OverwriteQuestion : MessagePayload {
+    explicit OverwriteQuestion(OverwriteRequest* request) : request(request) {}
+    OverwriteRequest* request;
+};
+
+QString NormalisedFolder(QString path) {
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+}  // namespace
+
+PelkArchive::TaskCallbacks MainWindow::MakeCallbacks() const {
+    const HWND window = GetHWND();
+    PelkArchive::TaskCallbacks callbacks;
+    callbacks.onProgress = [window](const PelkArchive::TaskProgress& progress) {
+        if (IsWindow(window))
+            PostMessageW(window, kProgressMessage, 0, std::make_unique<ProgressPayload>(progress));
+    };
+    callbacks.onMessage = [window](const std::wstring& text) {
+        if (IsWindow(window)) PostMessageW(window, kNoticeMessage, 0, std::make_unique<NoticePayload>(text));
+    };
+    callbacks.onOverwrite = [window](const std::filesystem::path& path) {
+        OverwriteRequest request;
+        request.path = path;
+        if (!IsWindow(window)) return PelkArchive::OverwriteDecision::Cancel;
+        if (!SendMessageW(window, kOverwriteMessage, 0, std::make_unique<OverwriteQuestion>(&request)))
+            return PelkArchive::OverwriteDecision::Cancel;
+        return request.decision;
+    };
+    return callbacks;
+}
+
+void MainWindow::SetTaskUi(bool shown, const QString& text) {
+    taskPanelVisible_ = shown;
+    SetControlVisible(L"task_panel", shown);
+    SetControlText(L"task_text", text.toStdWString());
+    if (detailsView_) detailsView_->setEnabled(!shown);
+    if (iconView_) iconView_->setEnabled(!shown);
+    UpdateToolbar();
+}
+
+void MainWindow::StartTask(const QString& title, PelkArchive::TaskRunner::Task task,
+                           const QString& reopenPath) {
+    runner_.Join();
+    reopenPath_ = reopenPath;
+    SetTaskUi(true, title);
+    const HWND window = GetHWND();
+    const bool started = runner_.Start(std::move(task), [window](const PelkArchive::ArchiveError& result) {
+        if (IsWindow(window))
+            PostMessageW(window, kFinishedMessage, 0, std::make_unique<ResultPayload>(result));
+    });
+    if (!started) SetTaskUi(false, {});
+}
+
+bool MainWindow::PrefixNamesFolder(const QString& prefix) const {
+    const QString folder = NormalisedFolder(prefix);
+    if (folder.isEmpty()) return true;
+    for (const auto& item : session_->items) {
+        QString path = QString::fromStdWString(item.path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (path.startsWith(QLatin1Char('/')))
+            path.remove(0, 1);
+        if (path == folder || path.startsWith(folder + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
+void MainWindow::OnTaskFinished(const PelkArchive::ArchiveError& result) {
+    runner_.Join();
+    extractionSession_.reset();
+    SetTaskUi(false, {});
+    if (result.code == PelkArchive::ArchiveErrorCode::WrongPassword) archivePassword_.clear();
+    if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
+        MessageBoxW(GetHWND(), result.message, L"操作失败", MB_ICONERROR);
+    if (!selectPath_.isEmpty()) {
+        const QString select = std::exchange(selectPath_, {});
+        if (result.Ok() && QFileInfo::exists(select)) {
+            NavigateToFolder(QFileInfo(select).absolutePath());
+            SelectItemByPath(select);
+        }
+        return;
+    }
+    if (reopenPath_.isEmpty()) return;
+    const QString reopen = std::exchange(reopenPath_, {});
+    const QString prefix = std::exchange(restorePrefix_, {});
+    if (!QFileInfo::exists(reopen)) {
+        NavigateToFolder(currentFolder_);
+        return;
+    }
+    OpenArchive(reopen, archivePassword_);
+    if (!prefix.isEmpty() && session_ && PrefixNamesFolder(prefix)) {
+        innerPrefix_ = prefix;
+        ListArchiveLevel();
+    }
+}
+
+bool MainWindow::AskPassword(std::wstring& password) {
+    return PasswordDialog::Ask(GetHWND(), password);
+}
+
+void MainWindow::OnExtract() {
+    if (runner_.IsBusy() || !engine_.IsLoaded()) return;
+    const PelkArchive::ArchiveSession* session = nullptr;
+    std::vector<std::uint32_t> indices;
+    std::wstring password;
+    const bool archiveView = location_ == LocationKind::Archive && session_;
+    if (archiveView) {
+        session = session_.get();
+        indices = SelectedArchiveIndices();
+        password = archivePassword_;
+    } else {
+        const auto archive = SingleSelectedArchive();
+        if (!archive) return;
+        const auto path = Platform::PathFromWide(archive->toStdWString());
+        auto error = engine_.Open(path, extractionSession_, L"");
+        if (error.code == PelkArchive::ArchiveErrorCode::WrongPassword) {
+            if (!AskPassword(password)) return;
+            error = engine_.Open(path, extractionSession_, password);
+        }
+        if (!error.Ok()) {
+            MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
+            return;
+        }
+        session = extractionSession_.get();
+    }
+    const auto archivePath = session->archivePath;
+    ExtractDialog dialog(Platform::ParentOrCurrentFolder(archivePath) /
+                         Platform::ArchiveFolderName(archivePath));
+    dialog.Create(GetHWND(), L"解压文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 190);
+    dialog.CenterWindow();
+    if (dialog.ShowModal() != 1) {
+        extractionSession_.reset();
+        return;
+    }
+    if (password.empty() && session->HasEncryptedItems(indices)) {
+        if (!AskPassword(password)) {
+            extractionSession_.reset();
+            return;
+        }
+        if (archiveView) archivePassword_ = password;
+    }
+    PelkArchive::ExtractOptions options;
+    options.destination = dialog.Destination();
+    options.password = password;
+    options.overwriteMode = PelkArchive::OverwriteMode::Ask;
+    options.restoreTimes = true;
+    StartTask(QStringLiteral("正在解压"),
+              [this, session, indices, options,
+               callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
+                  return engine_.Extract(session, indices, options, token, callbacks);
+              },
+              {});
+}
+
+void MainWindow::OnTest() {
+    if (runner_.IsBusy() || location_ != LocationKind::Archive || !session_) return;
+    StartTask(QStringLiteral("正在测试压缩包"),
+              [this, session = session_.get(), indices = SelectedArchiveIndices(),
+               callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
+                  return engine_.Test(session, indices, token, callbacks);
+              },
+              {});
+}
+
+void MainWindow::OnDelete() {
+    if (runner_.IsBusy()) return;
+    if (location_ == LocationKind::Folder) {
+        const auto paths = SelectedPaths();
+        if (paths.empty()) return;
+        const std::wstring question =
+            L"确定删除选中的 " + std::to_wstring(paths.size()) + L" 个项目吗？\r\n文件将移动到回收站。";
+        if (MessageBoxW(GetHWND(), question, L"Pelk压缩", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+        bool failed = false;
+        for (const QString& path : paths)
+            failed = !QFile::moveToTrash(path) || failed;
+        if (failed)
+            MessageBoxW(GetHWND(), L"删除失败，请检查文件是否被占用或权限是否不足。", L"Pelk压缩",
+                        MB_ICONERROR);
+        NavigateToFolder(currentFolder_);
+        return;
+    }
+    if (location_ != LocationKind::Archive || !session_ || !session_->canUpdate) return;
+    const auto indices = SelectedArchiveIndices();
+    if (indices.empty()) return;
+    if (MessageBoxW(GetHWND(), L"确定从压缩包中删除选中的项目吗？", L"Pelk压缩",
+                    MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    const auto archive = session_->archivePath;
+    const std::wstring password = archivePassword_;
+    restorePrefix_ = innerPrefix_;
+    session_.reset();
+    StartTask(
+        QStringLiteral("正在更新压缩包"),
+        [this, archive, indices, password,
+         callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
+            return engine_.Delete(archive, indices, password, token, callbacks);
+        },
+        QString::fromStdWString(Platform::WideFromPath(archive)));
+}
+
+LRESULT MainWindow::HandleTaskMessage(UINT message, LPARAM lParam) {
+    switch (message) {
+        case kProgressMessage: {
+            const auto& progress = PayloadOf<ProgressPayload>(lParam)->progress;
+            if (auto* bar = m_pm.FindControl<QProgressBar>(L"task_progress"))
+                bar->setValue(progress.totalBytes == 0
+                                  ? 0
+                                  : static_cast<int>(progress.completedBytes * 100 / progress.totalBytes));
+            if (!progress.currentItem.empty()) SetControlText(L"task_text", progress.currentItem);
+            return 0;
+        }
+        case kNoticeMessage:
+            SetControlText(L"task_text", PayloadOf<NoticePayload>(lParam)->text);
+            return 0;
+        case kOverwriteMessage: {
+            OverwriteRequest* request = PayloadOf<OverwriteQuestion>(lParam)->request;
+            const std::wstring text =
+                L"文件已存在：\n" + Platform::WideFromPath(request->path) + L"\n\n是否覆盖？";
+            switch (MessageBoxW(GetHWND(), text, L"解压冲突", MB_ICONQUESTION | MB_YESNOCANCEL)) {
+                case IDYES:
+                    request->decision = PelkArchive::OverwriteDecision::Overwrite;
+                    break;
+                case IDNO:
+                    request->decision = PelkArchive::OverwriteDecision::Skip;
+                    break;
+                default:
+                    request->decision = PelkArchive::OverwriteDecision::Cancel;
+                    break;
+            }
+            return 0;
+        }
+        case kFinishedMessage:
+            OnTaskFinished(PayloadOf<ResultPayload>(lParam)->result);
+            return 0;
+        default:
+            return 0;
+    }
+}
