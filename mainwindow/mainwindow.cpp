@@ -532,6 +532,8 @@ void MainWindow::Notify(TNotifyUI& msg) {
         } else if (name == L"tools") {
             MessageBoxW(GetHWND(), L"工具面板已按目标样式预留，后续可接入修复压缩包、转换格式等工具。",
                         L"Pelk压缩", MB_ICONINFORMATION);
+        } else if (name == L"add") {
+            OnAdd();
         } else if (name == L"extract") {
             OnExtract();
         } else if (name == L"test") {

@@ -47,6 +47,7 @@ public:
     std::vector<std::uint32_t> SelectedArchiveIndices() const;
 
     // Toolbar operations, run as tasks on the window's runner while the task panel is shown.
+    void OnAdd();
     void OnExtract();
     void OnTest();
     void OnDelete();
@@ -92,6 +93,7 @@ private:
     void ShowAbout();
     bool Busy() const;
     bool AskPassword(std::wstring& password);
+    std::vector<std::filesystem::path> ChooseFilesToAdd();
     LRESULT HandleTaskMessage(UINT message, LPARAM lParam);
     bool PrefixNamesFolder(const QString& prefix) const;
 

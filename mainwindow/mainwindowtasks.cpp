@@ -11,9 +11,13 @@
 #include <QProgressBar>
 #include <QTreeView>
 
+#include <QFileDialog>
+
+#include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passworddialog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/staging.h"
 #include "platform/dui/messagebox.h"
 #include "platform/naming/archivenames.h"
 #include "platform/text/utf.h"
@@ -284,4 +288,72 @@ LRESULT MainWindow::HandleTaskMessage(UINT message, LPARAM lParam) {
         default:
             return 0;
     }
+}
+
+std::vector<std::filesystem::path> MainWindow::ChooseFilesToAdd() {
+    std::vector<std::filesystem::path> paths;
+    for (const QString& file : QFileDialog::getOpenFileNames(Widget(), QStringLiteral("添加文件")))
+        paths.push_back(Platform::PathFromWide(file.toStdWString()));
+    return paths;
+}
+
+void MainWindow::OnAdd() {
+    if (runner_.IsBusy() || !engine_.IsLoaded() || location_ == LocationKind::Computer) return;
+    const bool archiveView = location_ == LocationKind::Archive && session_;
+    std::vector<std::filesystem::path> sources;
+    if (!archiveView) {
+        for (const QString& path : SelectedPaths())
+            sources.push_back(Platform::PathFromWide(path.toStdWString()));
+    }
+    if (sources.empty()) sources = ChooseFilesToAdd();
+    if (sources.empty()) return;
+
+    PelkArchive::CompressionOptions options;
+    if (archiveView) {
+        const bool zip = QString::fromStdWString(session_->formatName).toLower() == QLatin1String("zip");
+        options.format = zip ? PelkArchive::ArchiveFormat::Zip : PelkArchive::ArchiveFormat::SevenZip;
+        options.password = archivePassword_;
+    }
+    std::wstring name = Platform::WideFromPath(sources.front().filename().stem());
+    if (sources.size() > 1) name += L"_等" + std::to_wstring(sources.size()) + L"个文件";
+    if (name.empty()) name = L"archive";
+    const auto folder = archiveView ? session_->archivePath.parent_path()
+                                    : Platform::PathFromWide(currentFolder_.toStdWString());
+    CompressionDialog dialog(options, name, folder);
+    dialog.Create(GetHWND(), L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
+    dialog.CenterWindow();
+    if (dialog.ShowModal() != 1) return;
+    options = dialog.Options();
+    settings_.defaultFormat = options.format == PelkArchive::ArchiveFormat::Zip ? 1 : 0;
+
+    if (archiveView) {
+        QString error;
+        StagingResult staged = StageFilesForArchive(sources, innerPrefix_, error);
+        if (!staged.ok) {
+            MessageBoxW(GetHWND(), error.toStdWString(), L"添加文件失败", MB_ICONERROR);
+            return;
+        }
+        const auto archive = session_->archivePath;
+        restorePrefix_ = innerPrefix_;
+        session_.reset();
+        StartTask(
+            QStringLiteral("正在添加文件"),
+            [this, archive, staged, options,
+             callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
+                const auto result = engine_.Add(archive, staged.paths, options, token, callbacks);
+                std::error_code ignored;
+                if (!staged.stageRoot.empty()) std::filesystem::remove_all(staged.stageRoot, ignored);
+                return result;
+            },
+            QString::fromStdWString(Platform::WideFromPath(archive)));
+        return;
+    }
+    if (dialog.OutputPath().empty()) return;
+    selectPath_ = QString::fromStdWString(Platform::WideFromPath(dialog.OutputPath()));
+    StartTask(QStringLiteral("正在创建压缩包"),
+              [this, output = dialog.OutputPath(), sources, options,
+               callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
+                  return engine_.Create(output, sources, options, token, callbacks);
+              },
+              {});
 }

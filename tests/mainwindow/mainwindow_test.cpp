@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/locationpopup.h"
+#include "mainwindow/staging.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/guitest.h"
 #include "tests/support/testsupport.h"
@@ -305,6 +306,47 @@ TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
     EXPECT_EQ(boxes.Boxes()[0].caption, L"解压冲突");
     EXPECT_EQ(ReadFile(dir / "docs/docs/readme.txt"), "old") << "No skips the file";
     EXPECT_EQ(ReadFile(dir / "docs/docs/img/p.png"), "png");
+}
+
+TEST_F(MainWindowTest, StagingMirrorsTheLevelAndRenamesCollisions) {
+    WriteFile(dir / "one/a.txt", "first");
+    WriteFile(dir / "two/a.txt", "second");
+    QString error;
+    const StagingResult root = StageFilesForArchive({dir / "one/a.txt"}, "", error);
+    ASSERT_TRUE(root.ok);
+    EXPECT_TRUE(root.stageRoot.empty()) << "adding at the root needs no copy";
+    EXPECT_EQ(root.paths, std::vector<std::filesystem::path>{dir / "one/a.txt"});
+
+    const StagingResult staged =
+        StageFilesForArchive({dir / "one/a.txt", dir / "two/a.txt"}, "docs/img/", error);
+    ASSERT_TRUE(staged.ok) << error.toStdString();
+    ASSERT_EQ(staged.paths.size(), 1u);
+    EXPECT_EQ(staged.paths[0], staged.stageRoot / "docs");
+    EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/a.txt"), "first");
+    EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/a (1).txt"), "second");
+    std::filesystem::remove_all(staged.stageRoot);
+
+    EXPECT_FALSE(StageFilesForArchive({dir / "missing"}, "docs/", error).ok);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("源文件不存在：")));
+}
+
+TEST_F(MainWindowTest, AddFromTheFolderViewCreatesAndSelectsTheArchive) {
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir / "files"));
+    SelectRow(1);  // A.txt
+    WhenIdle([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("PelkCompressCreateDialog") && top->isVisible())
+                qobject_cast<QAbstractButton*>(Find(top, "ok"))->click();
+        }
+    });
+    Click("add");
+    WaitForTask(main);
+    ASSERT_TRUE(std::filesystem::exists(dir / "files/A.zip"));
+    const auto selected = main.SelectedPaths();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], Q(dir / "files/A.zip"));
+    EXPECT_EQ(main.Settings().defaultFormat, 1);
 }
 
 // Regression: the popup was owned twice (by the window's widget and by the window object), so

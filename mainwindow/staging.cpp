@@ -1,0 +1,97 @@
+#include "mainwindow/staging.h"
+
+#include <QUuid>
+#include <system_error>
+
+#include "engine/extractpaths.h"
+#include "platform/text/utf.h"
+
+namespace {
+
+QString NativeText(const std::filesystem::path& path) {
+    return QString::fromStdWString(Platform::WideFromPath(path));
+}
+
+}  // namespace
+
+std::filesystem::path MakeTemporaryFolder(const char* purpose) {
+    std::error_code error;
+    auto base = std::filesystem::temp_directory_path(error);
+    if (error) base = "/tmp";
+    const auto root = base / purpose;
+    std::filesystem::create_directories(root, error);
+    if (error) return {};
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        const auto folder = root / QUuid::createUuid().toString(QUuid::WithBraces).toStdString();
+        if (std::filesystem::create_directory(folder, error) && !error) return folder;
+    }
+    return {};
+}
+
+StagingResult StageFilesForArchive(const std::vector<std::filesystem::path>& sources,
+                                   const QString& innerPrefix, QString& error) {
+    StagingResult result;
+    if (sources.empty()) {
+        error = QStringLiteral("没有要添加的文件。");
+        return result;
+    }
+    QString folder = QString(innerPrefix).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (folder.startsWith(QLatin1Char('/')))
+        folder.remove(0, 1);
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (folder.isEmpty()) {
+        result.paths = sources;
+        result.ok = true;
+        return result;
+    }
+    const QString top = folder.section(QLatin1Char('/'), 0, 0);
+    if (top.isEmpty()) {
+        error = QStringLiteral("压缩包目录无效。");
+        return result;
+    }
+    const auto stage = MakeTemporaryFolder("PelkCompressStage");
+    if (stage.empty()) {
+        error = QStringLiteral("无法创建添加文件的临时目录。");
+        return result;
+    }
+    std::error_code failure;
+    const auto discard = [&] { std::filesystem::remove_all(stage, failure); };
+    const auto target = stage / Platform::PathFromWide(folder.toStdWString());
+    std::filesystem::create_directories(target, failure);
+    if (failure) {
+        error = QStringLiteral("无法创建压缩包目标临时目录：") + NativeText(target);
+        discard();
+        return result;
+    }
+    for (const auto& source : sources) {
+        std::error_code status;
+        if (source.empty() || !std::filesystem::exists(std::filesystem::symlink_status(source, status)) ||
+            status) {
+            error = QStringLiteral("源文件不存在：") + NativeText(source);
+            discard();
+            return result;
+        }
+        const auto name = std::filesystem::path(source).lexically_normal().filename();
+        if (name.empty()) {
+            error = QStringLiteral("源文件名无效：") + NativeText(source);
+            discard();
+            return result;
+        }
+        const auto destination = PelkArchive::MakeUniquePath(target / name);
+        std::error_code copied;
+        std::filesystem::copy(
+            source, destination,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+            copied);
+        if (copied || destination.empty()) {
+            error = QStringLiteral("复制临时文件失败：") + NativeText(source);
+            discard();
+            return result;
+        }
+    }
+    result.paths = {stage / Platform::PathFromWide(top.toStdWString())};
+    result.stageRoot = stage;
+    result.ok = true;
+    return result;
+}
