@@ -48,6 +48,8 @@ public:
 
     // Toolbar operations, run as tasks on the window's runner while the task panel is shown.
     void OnAdd();
+    // Drop in: open a single archive, add into the shown archive, or create a new archive.
+    void OnDropFiles(const std::vector<std::wstring>& paths) override;
     void OnExtract();
     void OnTest();
     void OnDelete();
@@ -94,6 +96,10 @@ private:
     bool Busy() const;
     bool AskPassword(std::wstring& password);
     std::vector<std::filesystem::path> ChooseFilesToAdd();
+    // The save picker for a new archive; `format` in and out. Nothing when cancelled.
+    std::optional<std::filesystem::path> ChooseArchiveToCreate(PelkArchive::ArchiveFormat& format);
+    void AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
+                          const PelkArchive::CompressionOptions& options);
     LRESULT HandleTaskMessage(UINT message, LPARAM lParam);
     bool PrefixNamesFolder(const QString& prefix) const;
 

@@ -16,6 +16,7 @@
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passworddialog.h"
+#include "mainwindow/archivelevel.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/staging.h"
 #include "platform/dui/messagebox.h"
@@ -327,25 +328,7 @@ void MainWindow::OnAdd() {
     settings_.defaultFormat = options.format == PelkArchive::ArchiveFormat::Zip ? 1 : 0;
 
     if (archiveView) {
-        QString error;
-        StagingResult staged = StageFilesForArchive(sources, innerPrefix_, error);
-        if (!staged.ok) {
-            MessageBoxW(GetHWND(), error.toStdWString(), L"添加文件失败", MB_ICONERROR);
-            return;
-        }
-        const auto archive = session_->archivePath;
-        restorePrefix_ = innerPrefix_;
-        session_.reset();
-        StartTask(
-            QStringLiteral("正在添加文件"),
-            [this, archive, staged, options,
-             callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
-                const auto result = engine_.Add(archive, staged.paths, options, token, callbacks);
-                std::error_code ignored;
-                if (!staged.stageRoot.empty()) std::filesystem::remove_all(staged.stageRoot, ignored);
-                return result;
-            },
-            QString::fromStdWString(Platform::WideFromPath(archive)));
+        AddToOpenArchive(sources, options);
         return;
     }
     if (dialog.OutputPath().empty()) return;
@@ -354,6 +337,77 @@ void MainWindow::OnAdd() {
               [this, output = dialog.OutputPath(), sources, options,
                callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
                   return engine_.Create(output, sources, options, token, callbacks);
+              },
+              {});
+}
+
+void MainWindow::AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
+                                  const PelkArchive::CompressionOptions& options) {
+    QString error;
+    StagingResult staged = StageFilesForArchive(sources, innerPrefix_, error);
+    if (!staged.ok) {
+        MessageBoxW(GetHWND(), error.toStdWString(), L"添加文件失败", MB_ICONERROR);
+        return;
+    }
+    const auto archive = session_->archivePath;
+    restorePrefix_ = innerPrefix_;
+    session_.reset();
+    StartTask(
+        QStringLiteral("正在添加文件"),
+        [this, archive, staged, options,
+         callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
+            const auto result = engine_.Add(archive, staged.paths, options, token, callbacks);
+            std::error_code ignored;
+            if (!staged.stageRoot.empty()) std::filesystem::remove_all(staged.stageRoot, ignored);
+            return result;
+        },
+        QString::fromStdWString(Platform::WideFromPath(archive)));
+}
+
+std::optional<std::filesystem::path> MainWindow::ChooseArchiveToCreate(PelkArchive::ArchiveFormat& format) {
+    const QString sevenZip = QStringLiteral("7z 压缩包 (*.7z)");
+    const QString zip = QStringLiteral("ZIP 压缩包 (*.zip)");
+    QString filter = format == PelkArchive::ArchiveFormat::Zip ? zip : sevenZip;
+    QFileDialog dialog(Widget(), QString(), currentFolder_, sevenZip + QStringLiteral(";;") + zip);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectNameFilter(filter);
+    dialog.setDefaultSuffix(format == PelkArchive::ArchiveFormat::Zip ? QStringLiteral("zip")
+                                                                      : QStringLiteral("7z"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    format = dialog.selectedNameFilter() == zip ? PelkArchive::ArchiveFormat::Zip
+                                                : PelkArchive::ArchiveFormat::SevenZip;
+    return Platform::PathFromWide(dialog.selectedFiles().front().toStdWString());
+}
+
+void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
+    if (runner_.IsBusy()) return;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& path : dropped)
+        paths.push_back(Platform::PathFromWide(path));
+    const bool archiveView = location_ == LocationKind::Archive && session_;
+    if (!archiveView && paths.size() == 1 && IsArchiveFile(QString::fromStdWString(dropped.front()))) {
+        OpenArchive(QString::fromStdWString(dropped.front()), L"");
+        return;
+    }
+    if (archiveView) {
+        PelkArchive::CompressionOptions options;
+        const bool zip = QString::fromStdWString(session_->formatName).toLower() == QLatin1String("zip");
+        options.format = zip ? PelkArchive::ArchiveFormat::Zip : PelkArchive::ArchiveFormat::SevenZip;
+        options.password = archivePassword_;
+        AddToOpenArchive(paths, options);
+        return;
+    }
+    if (detailsView_) detailsView_->clearSelection();
+    PelkArchive::ArchiveFormat format = PelkArchive::ArchiveFormat::Zip;
+    const auto output = ChooseArchiveToCreate(format);
+    if (!output) return;
+    selectPath_ = QString::fromStdWString(Platform::WideFromPath(*output));
+    PelkArchive::CompressionOptions options;
+    options.format = format;
+    StartTask(QStringLiteral("正在创建压缩包"),
+              [this, output = *output, paths, options,
+               callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
+                  return engine_.Create(output, paths, options, token, callbacks);
               },
               {});
 }

@@ -2,11 +2,15 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
+#include <QUrl>
 
 #include "platform/dui/dpi.h"
 
@@ -36,6 +40,18 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();  // destruction is ours to do
         if (window_ && !window_->closing_ && window_->OnCloseRequest()) window_->Close(2);
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (window_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        std::vector<std::wstring> paths;
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
+        }
+        if (!window_ || paths.empty()) return;
+        event->acceptProposedAction();
+        window_->OnDropFiles(paths);
     }
     void reject() override {  // Escape
         if (window_) window_->Close(2);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dui/windowmessages.h"
 
@@ -56,6 +57,8 @@ protected:
     // A close requested by the window manager: return false to keep the window open.
     virtual bool OnCloseRequest() { return true; }
     virtual void OnResize(int width, int height) { (void)width, (void)height; }
+    // Files dropped on a window that accepts drops (WM_DROPFILES), in drop order.
+    virtual void OnDropFiles(const std::vector<std::wstring>& paths) { (void)paths; }
     // While the handle is still valid, before the widget goes.
     virtual void OnDestroyWindow() {}
     // After the window is gone; an object that owns itself may delete itself here.

@@ -349,6 +349,20 @@ TEST_F(MainWindowTest, AddFromTheFolderViewCreatesAndSelectsTheArchive) {
     EXPECT_EQ(main.Settings().defaultFormat, 1);
 }
 
+TEST_F(MainWindowTest, DroppedFilesOpenOrGoIntoTheShownLevel) {
+    const auto archive = MakeArchive("docs.7z");
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir / "files"));
+    main.OnDropFiles({archive.wstring()});
+    ASSERT_EQ(main.Location(), LocationKind::Archive) << "a single dropped archive is opened";
+    main.ActivateItem(0);  // docs/
+    WriteFile(dir / "new/added.txt", "added");
+    main.OnDropFiles({(dir / "new/added.txt").wstring()});
+    WaitForTask(main);
+    EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/")) << "shown at the same level after reopening";
+    EXPECT_EQ(Names(), (std::vector<QString>{"img", "added.txt", "readme.txt"}));
+}
+
 // Regression: the popup was owned twice (by the window's widget and by the window object), so
 // closing the window and then destroying the object freed it twice.
 TEST_F(MainWindowTest, ClosingThenDestroyingTheWindowIsSafe) {
