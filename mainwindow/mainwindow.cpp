@@ -24,6 +24,7 @@
 #include "dialogs/passworddialog.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filelistmodel.h"
+#include "mainwindow/filelistview.h"
 #include "mainwindow/folderlisting.h"
 #include "mainwindow/locationpopup.h"
 #include "mainwindow/rowordering.h"
@@ -125,7 +126,9 @@ void MainWindow::InitWindow() {
 void MainWindow::CreateFileList() {
     model_ = new FileListModel();
     model_->setParent(Widget());
-    detailsView_ = new QTreeView();
+    auto* details = new FileListView<QTreeView>();
+    details->onStartDrag = [this](int row) { BeginArchiveDrag(row); };
+    detailsView_ = details;
     detailsView_->setObjectName(QStringLiteral("fileListDetails"));
     detailsView_->setModel(model_);
     detailsView_->setRootIsDecorated(false);
@@ -137,7 +140,9 @@ void MainWindow::CreateFileList() {
     detailsView_->setDragEnabled(true);
     detailsView_->header()->setStretchLastSection(false);
     detailsView_->header()->setSectionsClickable(false);
-    iconView_ = new QListView();
+    auto* icons = new FileListView<QListView>();
+    icons->onStartDrag = [this](int row) { BeginArchiveDrag(row); };
+    iconView_ = icons;
     iconView_->setObjectName(QStringLiteral("fileListIcons"));
     iconView_->setModel(model_);
     iconView_->setSelectionModel(detailsView_->selectionModel());  // one selection for both views

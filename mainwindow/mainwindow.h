@@ -48,6 +48,11 @@ public:
 
     // Toolbar operations, run as tasks on the window's runner while the task panel is shown.
     void OnAdd();
+    // Drag out: the selection is extracted into a drag folder only when the drop target asks.
+    void BeginArchiveDrag(int visibleRow);
+    std::vector<std::wstring> ExtractForDrag(const std::vector<int>& rows,
+                                             const std::vector<std::uint32_t>& indices,
+                                             const std::wstring& password);
     // Drop in: open a single archive, add into the shown archive, or create a new archive.
     void OnDropFiles(const std::vector<std::wstring>& paths) override;
     void OnExtract();

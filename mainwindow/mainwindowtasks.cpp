@@ -17,8 +17,11 @@
 #include "dialogs/extractdialog.h"
 #include "dialogs/passworddialog.h"
 #include "mainwindow/archivelevel.h"
+#include "mainwindow/filedropdataobject.h"
+#include "mainwindow/filelistmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/staging.h"
+#include "platform/dui/dragdrop.h"
 #include "platform/dui/messagebox.h"
 #include "platform/naming/archivenames.h"
 #include "platform/text/utf.h"
@@ -410,4 +413,82 @@ void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
                   return engine_.Create(output, paths, options, token, callbacks);
               },
               {});
+}
+
+void MainWindow::BeginArchiveDrag(int visibleRow) {
+    if (runner_.IsBusy() || !engine_.IsLoaded() || location_ != LocationKind::Archive || !session_) return;
+    if (!model_->Row(visibleRow)) return;
+    auto* selection = detailsView_->selectionModel();
+    if (!selection->isRowSelected(visibleRow, {}))
+        selection->setCurrentIndex(model_->index(visibleRow, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const auto rows = SelectedRows();
+    const auto indices = SelectedArchiveIndices();
+    if (rows.empty() || indices.empty()) return;
+    std::wstring password = archivePassword_;
+    if (password.empty() && session_->HasEncryptedItems(indices) && !AskPassword(password)) return;
+    auto* data = new FileDropDataObject(
+        [this, rows, indices, password] { return ExtractForDrag(rows, indices, password); });
+    auto* source = new SimpleDropSource();
+    DWORD effect = 0;
+    const HRESULT result = DoDragDrop(ActiveView(), data, source, DROPEFFECT_COPY, &effect);
+    data->Release();
+    source->Release();
+    if (FAILED(result)) MessageBoxW(GetHWND(), L"启动 Windows 拖放失败。", L"Pelk压缩", MB_ICONERROR);
+}
+
+std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& rows,
+                                                     const std::vector<std::uint32_t>& indices,
+                                                     const std::wstring& password) {
+    const auto folder = MakeDragDirectory();
+    if (folder.empty()) {
+        MessageBoxW(GetHWND(), L"无法创建拖拽临时目录。", L"Pelk压缩", MB_ICONERROR);
+        return {};
+    }
+    PelkArchive::ExtractOptions options;
+    options.destination = folder;
+    options.password = password;
+    options.overwriteMode = PelkArchive::OverwriteMode::Overwrite;
+    options.restoreTimes = true;
+    PelkArchive::TaskCallbacks callbacks;
+    callbacks.onProgress = [this](const PelkArchive::TaskProgress& progress) {
+        if (progress.currentItem.empty()) return;
+        SetControlText(L"task_text", L"正在准备拖拽文件：" + progress.currentItem);
+        Widget()->repaint();
+    };
+    SetTaskUi(true, QStringLiteral("正在准备拖拽文件"));
+    Widget()->repaint();
+    const auto result =
+        engine_.Extract(session_.get(), indices, options, PelkArchive::CancellationToken(), callbacks);
+    SetTaskUi(false, {});
+    std::error_code ignored;
+    if (!result.Ok()) {
+        std::filesystem::remove_all(folder, ignored);
+        MessageBoxW(GetHWND(), result.message, L"拖拽导出失败", MB_ICONERROR);
+        return {};
+    }
+    if (!password.empty()) archivePassword_ = password;
+    std::vector<std::wstring> paths;
+    QStringList seen;
+    for (int row : rows) {
+        const ListItem* item = model_->Row(row);
+        if (!item) continue;
+        QString inner = QString(item->innerPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (inner.startsWith(QLatin1Char('/')))
+            inner.remove(0, 1);
+        if (item->isFolder)
+            while (inner.endsWith(QLatin1Char('/')))
+                inner.chop(1);
+        if (inner.isEmpty()) continue;
+        const auto path = (folder / Platform::PathFromWide(inner.toStdWString())).lexically_normal();
+        const QString key = QString::fromStdWString(Platform::WideFromPath(path)).toLower();
+        if (!std::filesystem::exists(path, ignored) || seen.contains(key)) continue;
+        seen.append(key);
+        paths.push_back(Platform::WideFromPath(path));
+    }
+    if (paths.empty()) {
+        std::filesystem::remove_all(folder, ignored);
+        MessageBoxW(GetHWND(), L"选中的文件没有成功解压到临时目录。", L"拖拽导出失败", MB_ICONERROR);
+    }
+    return paths;
 }

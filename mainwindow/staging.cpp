@@ -1,6 +1,7 @@
 #include "mainwindow/staging.h"
 
 #include <QUuid>
+#include <chrono>
 #include <system_error>
 
 #include "engine/extractpaths.h"
@@ -26,6 +27,26 @@ std::filesystem::path MakeTemporaryFolder(const char* purpose) {
         if (std::filesystem::create_directory(folder, error) && !error) return folder;
     }
     return {};
+}
+
+void PurgeOldDragDirectories() {
+    std::error_code error;
+    auto base = std::filesystem::temp_directory_path(error);
+    if (error) base = "/tmp";
+    const auto root = base / "PelkCompressDrag";
+    if (!std::filesystem::is_directory(root, error)) return;
+    const auto limit = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+        std::error_code entryError;
+        if (!entry.is_directory(entryError) || entry.is_symlink(entryError)) continue;
+        if (entry.last_write_time(entryError) < limit && !entryError)
+            std::filesystem::remove_all(entry.path(), entryError);
+    }
+}
+
+std::filesystem::path MakeDragDirectory() {
+    PurgeOldDragDirectories();
+    return MakeTemporaryFolder("PelkCompressDrag");
 }
 
 StagingResult StageFilesForArchive(const std::vector<std::filesystem::path>& sources,

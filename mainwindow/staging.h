@@ -15,6 +15,12 @@ struct StagingResult {
 // A new folder under the temporary folder's "PelkCompressStage" (or "PelkCompressDrag"); empty on failure.
 std::filesystem::path MakeTemporaryFolder(const char* purpose);
 
+// Removes folders directly under the temporary "PelkCompressDrag" folder last written more than
+// 24 hours ago (a drop target may still be reading a younger one). Files there are left alone.
+void PurgeOldDragDirectories();
+// PurgeOldDragDirectories, then a new drag folder; empty on failure.
+std::filesystem::path MakeDragDirectory();
+
 // At the archive root the sources are returned unchanged; below it (innerPrefix "docs/img/") they are
 // copied into stage/docs/img/ (colliding names get " (1)") and stage/docs is returned.
 StagingResult StageFilesForArchive(const std::vector<std::filesystem::path>& sources,

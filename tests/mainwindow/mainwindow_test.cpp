@@ -363,6 +363,43 @@ TEST_F(MainWindowTest, DroppedFilesOpenOrGoIntoTheShownLevel) {
     EXPECT_EQ(Names(), (std::vector<QString>{"img", "added.txt", "readme.txt"}));
 }
 
+TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
+    const auto archive = MakeArchive("docs.7z");
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    std::filesystem::create_directories(dir / "tmp");
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    main.ActivateItem(0);  // docs/: img, readme.txt
+    SelectRow(0);
+    main.ActiveView()->selectionModel()->select(main.ActiveView()->model()->index(1, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto paths = main.ExtractForDrag(main.SelectedRows(), main.SelectedArchiveIndices(), L"");
+    ::unsetenv("TMPDIR");
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_TRUE(paths[0].ends_with(L"/docs/img"));
+    EXPECT_TRUE(paths[1].ends_with(L"/docs/readme.txt"));
+    EXPECT_EQ(ReadFile(std::filesystem::path(paths[0]) / "p.png"), "png")
+        << "a folder row brings its contents";
+    EXPECT_NE(paths[0].find(L"/PelkCompressDrag/{"), std::wstring::npos);
+}
+
+TEST_F(MainWindowTest, OldDragFoldersArePurged) {
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    const auto root = dir / "tmp/PelkCompressDrag";
+    std::filesystem::create_directories(root / "old");
+    std::filesystem::create_directories(root / "young");
+    WriteFile(root / "file.txt", "left alone");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(root / "old", now - std::chrono::hours(25));
+    std::filesystem::last_write_time(root / "young", now - std::chrono::hours(23));
+    const auto made = MakeDragDirectory();
+    ::unsetenv("TMPDIR");
+    EXPECT_FALSE(std::filesystem::exists(root / "old"));
+    EXPECT_TRUE(std::filesystem::exists(root / "young"));
+    EXPECT_TRUE(std::filesystem::exists(root / "file.txt"));
+    EXPECT_EQ(made.parent_path(), root);
+}
+
 // Regression: the popup was owned twice (by the window's widget and by the window object), so
 // closing the window and then destroying the object freed it twice.
 TEST_F(MainWindowTest, ClosingThenDestroyingTheWindowIsSafe) {
