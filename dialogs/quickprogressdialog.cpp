@@ -4,21 +4,8 @@
 #include <cstdio>
 
 #include "app/displayformat.h"
+#include "dialogs/taskpayloads.h"
 #include "platform/dui/messagebox.h"
-
-namespace {
-
-struct ProgressPayload : MessagePayload {
-    explicit ProgressPayload(PelkArchive::TaskProgress progress) : progress(std::move(progress)) {}
-    PelkArchive::TaskProgress progress;
-};
-
-struct ResultPayload : MessagePayload {
-    explicit ResultPayload(PelkArchive::ArchiveError result) : result(std::move(result)) {}
-    PelkArchive::ArchiveError result;
-};
-
-}  // namespace
 
 QuickProgressDialog::QuickProgressDialog(UINT progressMessage, UINT finishedMessage,
                                          std::wstring failureCaption, std::wstring speedLabel)

@@ -16,6 +16,7 @@
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passworddialog.h"
+#include "dialogs/taskpayloads.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filedropdataobject.h"
 #include "mainwindow/filelistmodel.h"
@@ -33,18 +34,6 @@ constexpr UINT kFinishedMessage = WM_APP + 102;
 constexpr UINT kNoticeMessage = WM_APP + 103;
 constexpr UINT kOverwriteMessage = WM_APP + 104;
 
-struct ProgressPayload : MessagePayload {
-    explicit ProgressPayload(PelkArchive::TaskProgress value) : progress(std::move(value)) {}
-    PelkArchive::TaskProgress progress;
-};
-struct ResultPayload : MessagePayload {
-    explicit ResultPayload(PelkArchive::ArchiveError value) : result(std::move(value)) {}
-    PelkArchive::ArchiveError result;
-};
-struct NoticePayload : MessagePayload {
-    explicit NoticePayload(std::wstring value) : text(std::move(value)) {}
-    std::wstring text;
-};
 // Owned by the waiting worker: the window only fills in the decision.
 struct OverwriteRequest : MessagePayload {
     std::filesystem::path path;
