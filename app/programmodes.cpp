@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/dui/messagebox.h"
 #include "platform/dui/paintmanager.h"
+#include "platform/file/fileoperations.h"
 #include "platform/naming/archivenames.h"
 #include "platform/text/utf.h"
 
@@ -62,9 +63,7 @@ int RunSinglePurposeMode(const ProgramCommand& command) {
         case ProgramMode::CompressDialog: {
             if (paths.empty()) return 0;
             for (const auto& path : paths) {
-                std::error_code error;
-                if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, error)) ||
-                    error) {
+                if (!Platform::SourceExists(path)) {
                     MessageBoxW(nullptr, L"选择的文件或文件夹不存在。", L"Pelk压缩", MB_ICONERROR);
                     return 0;
                 }

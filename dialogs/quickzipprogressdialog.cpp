@@ -1,19 +1,14 @@
 #include "dialogs/quickzipprogressdialog.h"
 
-#include <system_error>
 
 #include "app/displayformat.h"
+#include "platform/file/fileoperations.h"
 #include "platform/text/utf.h"
 
 namespace {
 constexpr UINT kProgressMessage = WM_APP + 301;
 constexpr UINT kFinishedMessage = WM_APP + 302;
 
-// Not found, and also a status that cannot be read.
-bool Exists(const std::filesystem::path& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !error;
-}
 }  // namespace
 
 QuickZipProgressDialog::QuickZipProgressDialog(std::vector<std::filesystem::path> sources,
@@ -29,7 +24,7 @@ void QuickZipProgressDialog::Start() {
     SetStartTexts(L"正在压缩: " + Platform::WideFromPath(outputPath_.filename()) + L" - Pelk压缩",
                   L"压缩到: " + ShortenFront(QString::fromStdWString(output), 62).toStdWString());
     for (const auto& source : sources_) {
-        if (!Exists(source)) {
+        if (!Platform::SourceExists(source)) {
             Complete({PelkArchive::ArchiveErrorCode::NotFound, 0, L"选择的文件或文件夹不存在。"});
             return;
         }

@@ -41,8 +41,6 @@ public:
     // to their final names (never replacing a file). The first error wins.
     HRESULT FinalFlush();
 
-    size_t CreatedVolumeCount() const { return volumes_.size(); }
-
 private:
     struct VolumeFile {
         std::filesystem::path finalPath;

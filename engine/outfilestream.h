@@ -18,7 +18,6 @@ public:
     // Closes the file now (the object may live on); false when the system reported an error.
     bool Close() { return file_.Close(); }
     bool IsOpen() const { return file_.IsOpen(); }
-    UInt64 BytesWritten() const { return bytesWritten_; }
     // For output that will be synced before it is committed: start writing data back to disk as it
     // comes, so the final sync does not wait for all of it at once.
     void EnableWriteBehind() { writeBehind_ = true; }

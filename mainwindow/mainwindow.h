@@ -72,7 +72,6 @@ public:
     ViewMode CurrentViewMode() const { return viewMode_; }
     const QString& CurrentFolder() const { return currentFolder_; }
     const QString& InnerPrefix() const { return innerPrefix_; }
-    const std::vector<ListItem>& AllRows() const { return allRows_; }
     const std::vector<ListItem>& VisibleRows() const;
     const PelkArchive::ArchiveSession* Session() const { return session_.get(); }
     const AppSettings& Settings() const { return settings_; }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/extractpaths.h"
+#include "platform/file/fileoperations.h"
 #include "platform/text/utf.h"
 
 namespace {
@@ -86,9 +87,7 @@ StagingResult StageFilesForArchive(const std::vector<std::filesystem::path>& sou
         return result;
     }
     for (const auto& source : sources) {
-        std::error_code status;
-        if (source.empty() || !std::filesystem::exists(std::filesystem::symlink_status(source, status)) ||
-            status) {
+        if (!Platform::SourceExists(source)) {
             error = QStringLiteral("源文件不存在：") + NativeText(source);
             discard();
             return result;

@@ -6,7 +6,6 @@ class QWidget;
 
 class CDPI {
 public:
-    void SetScale(int percent) { scale_ = percent; }
     int GetScale() const { return scale_; }
     int Scale(int value) const { return value * scale_ / 100; }
     // Reads the scale of the screen `widget` is on (or the primary screen).

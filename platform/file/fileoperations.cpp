@@ -68,6 +68,11 @@ bool ReplaceFile(const std::filesystem::path& replaced, const std::filesystem::p
                       MOVEFILE_REPLACE_EXISTING | (writeThrough ? MOVEFILE_WRITE_THROUGH : 0));
 }
 
+bool SourceExists(const std::filesystem::path& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
 bool DeleteFile(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) == 0 || Fail(errno);
 }

@@ -19,6 +19,9 @@ bool MoveFileEx(const std::filesystem::path& from, const std::filesystem::path& 
 bool ReplaceFile(const std::filesystem::path& replaced, const std::filesystem::path& replacement,
                  DWORD flags);
 bool DeleteFile(const std::filesystem::path& path);
+// A selected source "exists" when its own status (a link is not followed) can be read; an empty
+// path, a missing one and one whose status cannot be determined do not.
+bool SourceExists(const std::filesystem::path& path);
 // Clears a read-only state first, as deleting a read-only file on Windows requires.
 bool ForceDeleteFile(const std::filesystem::path& path);
 
