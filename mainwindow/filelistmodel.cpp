@@ -53,6 +53,14 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
+    const ListItem* row = Row(index.row());
+    if (!row) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (!row->innerPath.isEmpty()) flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const kTitles[] = {"名称", "大小", "类型", "修改日期"};

@@ -24,6 +24,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Rows of an archive can be dragged out; the views start no drag without this flag.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     QIcon IconFor(const ListItem& row) const;

@@ -199,7 +199,7 @@ void MainWindow::SetAddress(const QString& address, const QString& title) {
 }
 
 void MainWindow::ShowComputer() {
-    if (runner_.IsBusy()) return;
+    if (Busy()) return;
     location_ = LocationKind::Computer;
     CloseArchive();
     currentFolder_.clear();
@@ -209,7 +209,7 @@ void MainWindow::ShowComputer() {
 }
 
 void MainWindow::NavigateToFolder(const QString& path) {
-    if (runner_.IsBusy()) return;
+    if (Busy()) return;
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const QFileInfo info(absolute);
     if (path.isEmpty() || !info.isDir() || !info.isReadable()) {
@@ -227,7 +227,7 @@ void MainWindow::NavigateToFolder(const QString& path) {
 }
 
 void MainWindow::GoUp() {
-    if (runner_.IsBusy()) return;
+    if (Busy()) return;
     switch (location_) {
         case LocationKind::Computer:
             return;
@@ -252,7 +252,7 @@ void MainWindow::GoUp() {
 }
 
 void MainWindow::ActivateItem(int visibleRow) {
-    if (runner_.IsBusy()) return;
+    if (Busy()) return;
     const ListItem* row = model_->Row(visibleRow);
     if (!row) return;
     switch (location_) {
@@ -278,7 +278,7 @@ void MainWindow::ActivateItem(int visibleRow) {
 }
 
 void MainWindow::OpenArchive(const QString& path, const std::wstring& password) {
-    if (runner_.IsBusy()) return;
+    if (Busy()) return;
     if (QFileInfo(path).isDir()) {
         NavigateToFolder(path);
         return;

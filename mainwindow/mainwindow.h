@@ -97,6 +97,8 @@ private:
     void SetAddress(const QString& address, const QString& title);
     void NextViewMode();
     void ShowAbout();
+    // A task is running or its end has not been handled yet (the panel is still shown): every
+    // command returns at once, so a late completion can never end a newer task.
     bool Busy() const;
     bool AskPassword(std::wstring& password);
     std::vector<std::filesystem::path> ChooseFilesToAdd();
@@ -105,6 +107,8 @@ private:
     void AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
                           const PelkArchive::CompressionOptions& options);
     LRESULT HandleTaskMessage(UINT message, LPARAM lParam);
+    // The task panel's line, elided in the middle to its fixed width (the whole text as tooltip).
+    void SetTaskText(const QString& text);
     bool PrefixNamesFolder(const QString& prefix) const;
 
     AppSettings settings_;

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QProgressBar>
 #include <QTreeView>
@@ -80,10 +81,17 @@ PelkArchive::TaskCallbacks MainWindow::MakeCallbacks() const {
 void MainWindow::SetTaskUi(bool shown, const QString& text) {
     taskPanelVisible_ = shown;
     SetControlVisible(L"task_panel", shown);
-    SetControlText(L"task_text", text.toStdWString());
+    SetTaskText(text);
     if (detailsView_) detailsView_->setEnabled(!shown);
     if (iconView_) iconView_->setEnabled(!shown);
     UpdateToolbar();
+}
+
+void MainWindow::SetTaskText(const QString& text) {
+    auto* label = m_pm.FindControl<QLabel>(L"task_text");
+    if (!label) return;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->maximumWidth()));
+    label->setToolTip(text);
 }
 
 void MainWindow::StartTask(const QString& title, PelkArchive::TaskRunner::Task task,
@@ -145,7 +153,7 @@ bool MainWindow::AskPassword(std::wstring& password) {
 }
 
 void MainWindow::OnExtract() {
-    if (runner_.IsBusy() || !engine_.IsLoaded()) return;
+    if (Busy() || !engine_.IsLoaded()) return;
     const PelkArchive::ArchiveSession* session = nullptr;
     std::vector<std::uint32_t> indices;
     std::wstring password;
@@ -199,7 +207,7 @@ void MainWindow::OnExtract() {
 }
 
 void MainWindow::OnTest() {
-    if (runner_.IsBusy() || location_ != LocationKind::Archive || !session_) return;
+    if (Busy() || location_ != LocationKind::Archive || !session_) return;
     StartTask(QStringLiteral("正在测试压缩包"),
               [this, session = session_.get(), indices = SelectedArchiveIndices(),
                callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
@@ -209,7 +217,7 @@ void MainWindow::OnTest() {
 }
 
 void MainWindow::OnDelete() {
-    if (runner_.IsBusy()) return;
+    if (Busy()) return;
     if (location_ == LocationKind::Folder) {
         const auto paths = SelectedPaths();
         if (paths.empty()) return;
@@ -252,11 +260,11 @@ LRESULT MainWindow::HandleTaskMessage(UINT message, LPARAM lParam) {
                 bar->setValue(progress.totalBytes == 0
                                   ? 0
                                   : static_cast<int>(progress.completedBytes * 100 / progress.totalBytes));
-            if (!progress.currentItem.empty()) SetControlText(L"task_text", progress.currentItem);
+            if (!progress.currentItem.empty()) SetTaskText(QString::fromStdWString(progress.currentItem));
             return 0;
         }
         case kNoticeMessage:
-            SetControlText(L"task_text", PayloadOf<NoticePayload>(lParam)->text);
+            SetTaskText(QString::fromStdWString(PayloadOf<NoticePayload>(lParam)->text));
             return 0;
         case kOverwriteMessage: {
             OverwriteRequest* request = PayloadOf<OverwriteQuestion>(lParam)->request;
@@ -291,7 +299,7 @@ std::vector<std::filesystem::path> MainWindow::ChooseFilesToAdd() {
 }
 
 void MainWindow::OnAdd() {
-    if (runner_.IsBusy() || !engine_.IsLoaded() || location_ == LocationKind::Computer) return;
+    if (Busy() || !engine_.IsLoaded() || location_ == LocationKind::Computer) return;
     const bool archiveView = location_ == LocationKind::Archive && session_;
     std::vector<std::filesystem::path> sources;
     if (!archiveView) {
@@ -372,7 +380,7 @@ std::optional<std::filesystem::path> MainWindow::ChooseArchiveToCreate(PelkArchi
 }
 
 void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
-    if (runner_.IsBusy()) return;
+    if (Busy()) return;
     std::vector<std::filesystem::path> paths;
     for (const auto& path : dropped)
         paths.push_back(Platform::PathFromWide(path));
@@ -405,7 +413,7 @@ void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
 }
 
 void MainWindow::BeginArchiveDrag(int visibleRow) {
-    if (runner_.IsBusy() || !engine_.IsLoaded() || location_ != LocationKind::Archive || !session_) return;
+    if (Busy() || !engine_.IsLoaded() || location_ != LocationKind::Archive || !session_) return;
     if (!model_->Row(visibleRow)) return;
     auto* selection = detailsView_->selectionModel();
     if (!selection->isRowSelected(visibleRow, {}))
@@ -442,7 +450,7 @@ std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& row
     PelkArchive::TaskCallbacks callbacks;
     callbacks.onProgress = [this](const PelkArchive::TaskProgress& progress) {
         if (progress.currentItem.empty()) return;
-        SetControlText(L"task_text", L"正在准备拖拽文件：" + progress.currentItem);
+        SetTaskText(QStringLiteral("正在准备拖拽文件：") + QString::fromStdWString(progress.currentItem));
         Widget()->repaint();
     };
     SetTaskUi(true, QStringLiteral("正在准备拖拽文件"));

@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,49 @@
 namespace {
 
 using namespace PelkTest;
+
+// Answers every modal window that comes up while it lives, by object name, and counts them; a
+// window it has no answer for is closed and counted under "other".
+class DialogAnswerer {
+public:
+    using Answer = std::function<void(QWidget*)>;
+    explicit DialogAnswerer(std::map<QString, Answer> answers) : answers_(std::move(answers)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { AnswerOpenDialog(); });
+        timer_.start(20);
+    }
+    int Count(const QString& name) const { return counts_.count(name) ? counts_.at(name) : 0; }
+
+private:
+    void AnswerOpenDialog() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || answered_ == modal) return;
+        answered_ = modal;
+        const auto answer = answers_.find(modal->objectName());
+        if (answer == answers_.end()) {
+            ++counts_[QStringLiteral("other")];
+            modal->close();
+            return;
+        }
+        ++counts_[modal->objectName()];
+        answer->second(modal);
+    }
+
+    std::map<QString, Answer> answers_;
+    std::map<QString, int> counts_;
+    QPointer<QWidget> answered_;
+    QTimer timer_;
+};
+
+void ClickOk(QWidget* dialog) {
+    qobject_cast<QAbstractButton*>(Find(dialog, "ok"))->click();
+}
+
+DialogAnswerer::Answer EnterPassword(const QString& password) {
+    return [password](QWidget* dialog) {
+        qobject_cast<QLineEdit*>(Find(dialog, "password"))->setText(password);
+        ClickOk(dialog);
+    };
+}
 
 QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -66,11 +113,13 @@ protected:
             window->ActiveView()->model()->index(row, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    std::filesystem::path MakeArchive(const char* name, const std::wstring& password = L"") {
+    std::filesystem::path MakeArchive(const char* name, const std::wstring& password = L"",
+                                      bool encryptNames = true) {
         PelkArchive::CompressionOptions options;
-        options.format = PelkArchive::ArchiveFormat::SevenZip;
+        options.format = std::string_view(name).ends_with(".zip") ? PelkArchive::ArchiveFormat::Zip
+                                                                  : PelkArchive::ArchiveFormat::SevenZip;
         options.password = password;
-        options.encryptHeaders = !password.empty();
+        options.encryptHeaders = !password.empty() && encryptNames;
         WriteFile(dir / "tree/docs/img/p.png", "png");
         WriteFile(dir / "tree/docs/readme.txt", "readme");
         const auto archive = dir / name;
@@ -286,26 +335,129 @@ TEST_F(MainWindowTest, DeleteRewritesTheArchiveAndReopensItAtTheSameLevel) {
     EXPECT_EQ(main.Location(), LocationKind::Archive);
     EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/"));
     EXPECT_EQ(Names(), std::vector<QString>{"readme.txt"});
+
+    // A ZIP without folder entries: deleting the only file below a/b/ takes the level with it.
+    MakeZipWithNames(dir / "flat.zip", {"a/b/c.txt", "a/d.txt"});
+    main.OpenArchive(Q(dir / "flat.zip"), L"");
+    main.ActivateItem(0);  // a/
+    main.ActivateItem(0);  // a/b/
+    ASSERT_EQ(main.InnerPrefix(), QStringLiteral("a/b/"));
+    SelectRow(0);
+    Click("delete");
+    WaitForTask(main);
+    EXPECT_EQ(boxes.Boxes().size(), 2u) << "the question only";
+    EXPECT_EQ(main.InnerPrefix(), QString()) << "the level is gone: the root is shown";
+    EXPECT_EQ(Names(), std::vector<QString>{"a"});
 }
 
 TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
+    struct Case {
+        int answer;
+        const char* readme;  // docs/readme.txt afterwards
+    };
     const auto archive = MakeArchive("docs.7z");
     MainWindow& main = Open();
     main.OpenArchive(Q(archive), L"");
-    WriteFile(dir / "docs/docs/readme.txt", "old");
-    MessageBoxRecorder boxes(IDNO);
-    WhenIdle([] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QStringLiteral("PelkCompressExtractDialog") && top->isVisible())
-                qobject_cast<QAbstractButton*>(Find(top, "ok"))->click();
-        }
-    });
-    Click("extract");
-    WaitForTask(main);
+    DialogAnswerer dialogs({{"PelkCompressExtractDialog", ClickOk}});
+    for (const Case& c : {Case{IDYES, "readme"}, Case{IDNO, "old"}, Case{IDCANCEL, "old"}}) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove_all(dir / "docs");
+        WriteFile(dir / "docs/docs/readme.txt", "old");
+        MessageBoxRecorder boxes(c.answer);
+        Click("extract");
+        WaitForTask(main);
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << "the question only: Cancel ends without an error box";
+        EXPECT_EQ(boxes.Boxes()[0].caption, L"解压冲突");
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  L"文件已存在：\n" + (dir / "docs/docs/readme.txt").wstring() + L"\n\n是否覆盖？");
+        EXPECT_EQ(ReadFile(dir / "docs/docs/readme.txt"), c.readme);
+        EXPECT_EQ(ReadFile(dir / "docs/docs/img/p.png"), "png");
+    }
+}
+
+// A wrong password is forgotten, so the next extraction asks again instead of failing again.
+TEST_F(MainWindowTest, AWrongPasswordIsForgottenAndAskedAgain) {
+    const auto archive = MakeArchive("data.7z", L"Good", /*encryptNames=*/false);
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    ASSERT_EQ(main.Location(), LocationKind::Archive) << "names in the clear need no password";
+    MessageBoxRecorder boxes;
+    {
+        DialogAnswerer dialogs(
+            {{"PelkCompressExtractDialog", ClickOk}, {"PelkCompressPasswordDialog", EnterPassword("Bad")}});
+        Click("extract");
+        WaitForTask(main);
+        EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1);
+    }
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, L"解压冲突");
-    EXPECT_EQ(ReadFile(dir / "docs/docs/readme.txt"), "old") << "No skips the file";
-    EXPECT_EQ(ReadFile(dir / "docs/docs/img/p.png"), "png");
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"操作失败");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"The archive password is incorrect");
+    {
+        DialogAnswerer dialogs(
+            {{"PelkCompressExtractDialog", ClickOk}, {"PelkCompressPasswordDialog", EnterPassword("Good")}});
+        Click("extract");
+        WaitForTask(main);
+        EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1) << "asked again";
+    }
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(ReadFile(dir / "data/docs/readme.txt"), "readme");
+}
+
+// While a task runs every other command returns at once, with no box and no dialog; cancelling an
+// add leaves the archive as it was, removes the staging folder and shows the same level again.
+TEST_F(MainWindowTest, CommandsWaitForTheRunningTaskAndCancelLosesNothing) {
+    const auto archive = MakeArchive("docs.7z");
+    const auto other = MakeArchive("other.7z");
+    WriteFile(dir / "big/data.bin", RandomBytes(24 << 20, 7));
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    std::filesystem::create_directories(dir / "tmp");
+    const std::string before = ReadFile(archive);
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    main.ActivateItem(0);  // docs/
+    main.OnDropFiles({(dir / "big/data.bin").wstring()});
+    ASSERT_TRUE(main.TaskRunning());
+
+    MessageBoxRecorder boxes(IDYES);
+    DialogAnswerer dialogs({});
+    SelectRow(1);
+    main.OnAdd();
+    main.OnExtract();
+    main.OnTest();
+    main.OnDelete();
+    main.OnDropFiles({other.wstring()});
+    main.BeginArchiveDrag(1);
+    main.OpenArchive(Q(other), L"");
+    main.NavigateToFolder(Q(dir / "files"));
+    main.ActivateItem(0);
+    main.GoUp();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(dialogs.Count("other"), 0);
+    EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/"));
+    EXPECT_FALSE(Enabled("fileListDetails")) << "the list waits for the task";
+    EXPECT_TRUE(main.TaskRunning()) << "the add is still the running task";
+
+    Click("cancel_task");
+    WaitForTask(main);
+    ::unsetenv("TMPDIR");
+    EXPECT_TRUE(boxes.Boxes().empty()) << "cancelling is silent";
+    EXPECT_TRUE(ReadFile(archive) == before) << "the archive on disk is unchanged";
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp/PelkCompressStage")) << "staging folder removed";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().string().find("pelktmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/"));
+    EXPECT_EQ(Names(), (std::vector<QString>{"img", "readme.txt"}));
+
+    // Between the worker's end and the handling of its completion the window is still busy, so
+    // the late completion can never be taken for the end of a newer task.
+    Click("test");
+    while (main.TaskRunning())
+        std::this_thread::yield();
+    main.OnDropFiles({(dir / "big/data.bin").wstring()});
+    EXPECT_FALSE(main.TaskRunning()) << "no add starts before the test's end is handled";
+    WaitForTask(main);
+    EXPECT_TRUE(ReadFile(archive) == before) << "the archive on disk is unchanged";
 }
 
 TEST_F(MainWindowTest, StagingMirrorsTheLevelAndRenamesCollisions) {
@@ -350,17 +502,27 @@ TEST_F(MainWindowTest, AddFromTheFolderViewCreatesAndSelectsTheArchive) {
 }
 
 TEST_F(MainWindowTest, DroppedFilesOpenOrGoIntoTheShownLevel) {
-    const auto archive = MakeArchive("docs.7z");
-    MainWindow& main = Open();
-    main.NavigateToFolder(Q(dir / "files"));
-    main.OnDropFiles({archive.wstring()});
-    ASSERT_EQ(main.Location(), LocationKind::Archive) << "a single dropped archive is opened";
-    main.ActivateItem(0);  // docs/
     WriteFile(dir / "new/added.txt", "added");
-    main.OnDropFiles({(dir / "new/added.txt").wstring()});
-    WaitForTask(main);
-    EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/")) << "shown at the same level after reopening";
-    EXPECT_EQ(Names(), (std::vector<QString>{"img", "added.txt", "readme.txt"}));
+    WriteFile(dir / "new/top.txt", "top");
+    for (const char* name : {"docs.7z", "docs.zip"}) {
+        SCOPED_TRACE(name);
+        const auto archive = MakeArchive(name);
+        MainWindow& main = Open();
+        main.NavigateToFolder(Q(dir / "files"));
+        main.OnDropFiles({archive.wstring()});
+        ASSERT_EQ(main.Location(), LocationKind::Archive) << "a single dropped archive is opened";
+        main.ActivateItem(0);  // docs/
+        main.OnDropFiles({(dir / "new/added.txt").wstring()});
+        WaitForTask(main);
+        EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/")) << "shown at the same level after reopening";
+        EXPECT_EQ(Names(), (std::vector<QString>{"img", "added.txt", "readme.txt"}));
+        main.GoUp();
+        main.OnDropFiles({(dir / "new/top.txt").wstring()});
+        WaitForTask(main);
+        EXPECT_EQ(Names(), (std::vector<QString>{"docs", "top.txt"}));
+        EXPECT_EQ(main.Session()->formatName, std::string_view(name).ends_with(".zip") ? L"zip" : L"7z")
+            << "the archive keeps its format";
+    }
 }
 
 TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {

@@ -1,33 +1,83 @@
-#!/bin/bash
-# Manual check of a real drag between two windows on an X display (needs xdotool and a window
-# manager): the archive window shows ARCHIVE, the second window a target folder; a row is dragged
-# from the first onto the second and the drag folder is listed. Run inside a desktop session, or
-#   xvfb-run -a -s "-screen 0 2000x800x24" tools/dragcheck/run.sh ARCHIVE
-set -u
-BIN=$(cd "$(dirname "$0")/../../build/bin" && pwd)
-ARCHIVE=${1:?usage: run.sh ARCHIVE}
-mkdir -p "${WORK:-/tmp/pelk-dragcheck}/target" "${WORK:-/tmp/pelk-dragcheck}/tmp"
-# Two real windows on a virtual X display: drag a row out of the archive window onto the folder window.
-export LOCALAPPDATA=${WORK:-/tmp/pelk-dragcheck}/settings1 TMPDIR=${WORK:-/tmp/pelk-dragcheck}/tmp
-$BIN/PelkCompress "$ARCHIVE" 2>/dev/null &
-A=$!
-sleep 3
-LOCALAPPDATA=${WORK:-/tmp/pelk-dragcheck}/settings2 $BIN/PelkCompress ${WORK:-/tmp/pelk-dragcheck}/target 2>/dev/null &
-B=$!
-sleep 3
-xdotool search --name "$(basename "$ARCHIVE")" | head -1 > "${WORK:-/tmp/pelk-dragcheck}/wa"
-xdotool search --name "target" | head -1 > "${WORK:-/tmp/pelk-dragcheck}/wb"
-WA=$(cat ${WORK:-/tmp/pelk-dragcheck}/wa); WB=$(cat ${WORK:-/tmp/pelk-dragcheck}/wb)
-xdotool windowmove $WA 0 0; xdotool windowsize $WA 976 640
-xdotool windowmove $WB 1000 0; xdotool windowsize $WB 900 640
-sleep 1; echo "A=$WA B=$WB"; xdotool getwindowgeometry $WA; xdotool getwindowgeometry $WB
-# the third row of the archive root (数据备份.bin): rows start ~y=175 in window coordinates
-xdotool mousemove 300 223 click 1
+#!/usr/bin/env bash
+# A real drag between two main windows on an X server: a folder row is dragged out of the window
+# showing source.7z and dropped on the window showing target.7z. This goes through everything the
+# offscreen tests cannot: the view starting the drag, XDND between two processes, the data object
+# extracting into a drag folder only when the drop asks for the file list, and the drop adding the
+# files into the target archive. The check passes when target.7z holds the dragged folder with the
+# same content.
+#
+#   tools/dragcheck/run.sh BIN_FOLDER
+#
+# It starts its own Xvfb (needs Xvfb, xdotool and 7zz) and leaves nothing behind.
+set -euo pipefail
+BIN=$(cd "${1:?usage: run.sh BIN_FOLDER}" && pwd)
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+    echo "dragcheck: $*" >&2
+    exit 1
+}
+
+# Xvfb picks a free display and reports its number on descriptor 3.
+Xvfb -displayfd 3 -screen 0 2000x800x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+PIDS+=($!)
+for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$WORK/display")"
+unset QT_QPA_PLATFORM
+
+# source.7z holds one folder row (文档, with two files); target.7z one file.
+mkdir -p "$WORK/src/文档/图片" "$WORK/dst" "$WORK/tmp"
+echo "第一份" >"$WORK/src/文档/说明.txt"
+head -c 300000 /dev/urandom >"$WORK/src/文档/图片/photo.bin"
+echo target >"$WORK/dst/readme.txt"
+(cd "$WORK/src" && 7zz a -bso0 -bsp0 ../source.7z 文档)
+(cd "$WORK/dst" && 7zz a -bso0 -bsp0 ../target.7z readme.txt)
+
+# Each window keeps its own settings and temporary folder.
+start_window() {
+    local name=$1 archive=$2
+    mkdir -p "$WORK/$name"
+    LOCALAPPDATA="$WORK/$name" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/$name" \
+        "$BIN/PelkCompress" "$archive" >"$WORK/$name.log" 2>&1 &
+    PIDS+=($!)
+}
+start_window one "$WORK/source.7z"
+start_window two "$WORK/target.7z"
+SOURCE=$(xdotool search --sync --name '^source\.7z' | head -1)
+TARGET=$(xdotool search --sync --name '^target\.7z' | head -1)
+xdotool windowmove --sync "$SOURCE" 0 0
+xdotool windowmove --sync "$TARGET" 1000 0
+sleep 1
+
+# The first row of a list sits about 175 pixels below the window's top; the target's list is
+# anywhere right of 1100 and below 200. Small steps let Qt see the drag distance and XDND the
+# target under the pointer.
+xdotool mousemove 200 175 click 1
+sleep 0.3
+xdotool mousedown 1
+for x in 205 215 230 260 320 450 700 1000 1300 1500; do
+    xdotool mousemove "$x" 320
+    sleep 0.15
+done
 sleep 0.5
-xdotool mousemove 300 223 mousedown 1
-for x in 320 360 420 600 900 1200 1400; do xdotool mousemove $x 260; sleep 0.2; done
-sleep 0.5
-xdotool mouseup 1; echo dropped
-sleep 3
-find ${WORK:-/tmp/pelk-dragcheck}/tmp -maxdepth 3 | head
-kill $A $B 2>/dev/null
+xdotool mouseup 1
+
+# The drop starts an add task in the target window; wait for it to rewrite the archive.
+for _ in $(seq 100); do
+    if 7zz l -ba "$WORK/target.7z" 2>/dev/null | grep -q '文档/图片/photo.bin'; then break; fi
+    sleep 0.2
+done
+7zz l -ba "$WORK/target.7z" | grep -q '文档/图片/photo.bin' || fail "target.7z did not receive the dragged folder"
+mkdir "$WORK/out"
+(cd "$WORK/out" && 7zz x -bso0 -bsp0 ../target.7z)
+diff -r "$WORK/src/文档" "$WORK/out/文档" || fail "the dragged folder arrived with other content"
+[ -f "$WORK/out/readme.txt" ] || fail "target.7z lost its own file"
+ls -d "$WORK"/tmp/PelkCompressDrag/*/文档 >/dev/null 2>&1 || fail "no drag folder holds the dragged folder"
+echo "dragcheck: a folder dragged from one window arrived in the other window's archive"

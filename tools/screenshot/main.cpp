@@ -1,11 +1,13 @@
 // pelk-screenshot: renders a window of the program to a PNG, for looking at it without a desktop.
 //   pelk-screenshot password|about OUT.png
 //   pelk-screenshot main PATH details|list|icons OUT.png   (PATH: a folder or an archive)
+//   pelk-screenshot main ARCHIVE testing OUT.png           (the task panel 1.5 s into a test)
 //   pelk-screenshot quickextract ARCHIVE DEST OUT.png      (grabbed while it works)
 //   pelk-screenshot extract DEST OUT.png                   (the extraction dialog proposing DEST)
 //   pelk-screenshot create FOLDER OUT.png                  (the compression dialog saving to FOLDER)
 // Run with QT_QPA_PLATFORM=offscreen (no display needed) or under xvfb-run.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +45,13 @@ int CaptureMainWindow(const QString& path, const std::string& mode, const QStrin
     window.ShowWindow(true);
     QApplication::processEvents();
     window.OpenArchive(path, L"");
+    if (mode == "testing") {
+        window.OnTest();
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 1500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     const int wanted = mode == "list" ? 1 : mode == "icons" ? 2 : 0;
     while (static_cast<int>(window.CurrentViewMode()) != wanted) {
         TNotifyUI click{L"click", L"view_mode", nullptr};
@@ -84,7 +93,7 @@ int main(int argc, char** argv) {
     if (argc != 3 && !(argc == 5 && std::string(argv[1]) == "main")) {
         std::fputs(
             "usage: pelk-screenshot password|about OUT.png\n"
-            "       pelk-screenshot main PATH details|list|icons OUT.png\n",
+            "       pelk-screenshot main PATH details|list|icons|testing OUT.png\n",
             stderr);
         return 2;
     }
