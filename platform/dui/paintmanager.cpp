@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QUiLoader>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -33,6 +35,11 @@ QString PreferredFamily() {
 void CPaintManagerUI::Initialize(QApplication& application) {
     // The interface is Chinese: type descriptions and other system texts follow that.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // The toolkit's own windows (file pickers, standard buttons) speak Chinese too.
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
     if (ResourcePath().empty()) ResourcePath() = GetInstancePath() / "skin";
     if (const QString family = PreferredFamily(); !family.isEmpty()) {
         QFont font(family);

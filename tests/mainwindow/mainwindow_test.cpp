@@ -545,6 +545,30 @@ TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
     EXPECT_NE(paths[0].find(L"/PelkCompressDrag/{"), std::wstring::npos);
 }
 
+// An encrypted selection asks for the password before any drag starts: cancelling the question
+// starts none; a cancelled drag is not a failure (no box) and extracts nothing.
+TEST_F(MainWindowTest, DragOfEncryptedRowsAsksFirstAndCancelsQuietly) {
+    const auto archive = MakeArchive("data.7z", L"Good", /*encryptNames=*/false);
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    MessageBoxRecorder boxes;
+    {
+        DialogAnswerer dialogs({{"PelkCompressPasswordDialog", [](QWidget* dialog) { dialog->close(); }}});
+        main.BeginArchiveDrag(0);
+        EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1);
+    }
+    {
+        // Offscreen, the drag ends at once without a drop, as an Escape would end it.
+        DialogAnswerer dialogs({{"PelkCompressPasswordDialog", EnterPassword("Good")}});
+        main.BeginArchiveDrag(0);
+        EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1);
+    }
+    ::unsetenv("TMPDIR");
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a drag that ends without a drop is not a failure";
+    EXPECT_FALSE(std::filesystem::exists(dir / "tmp/PelkCompressDrag")) << "nothing was asked for";
+}
+
 TEST_F(MainWindowTest, OldDragFoldersArePurged) {
     ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
     const auto root = dir / "tmp/PelkCompressDrag";

@@ -59,14 +59,27 @@ sleep 1
 # The first row of a list sits about 175 pixels below the window's top; the target's list is
 # anywhere right of 1100 and below 200. Small steps let Qt see the drag distance and XDND the
 # target under the pointer.
-xdotool mousemove 200 175 click 1
+drag_first_row_to_target() {
+    xdotool mousemove 200 175 click 1
+    sleep 0.3
+    xdotool mousedown 1
+    for x in 205 215 230 260 320 450 700 1000 1300 1500; do
+        xdotool mousemove "$x" 320
+        sleep 0.15
+    done
+    sleep 0.5
+}
+
+# Escape ends a drag quietly: nothing is extracted and no box comes up.
+drag_first_row_to_target
+xdotool key Escape
 sleep 0.3
-xdotool mousedown 1
-for x in 205 215 230 260 320 450 700 1000 1300 1500; do
-    xdotool mousemove "$x" 320
-    sleep 0.15
-done
-sleep 0.5
+xdotool mouseup 1
+sleep 1
+[ ! -e "$WORK/tmp/PelkCompressDrag" ] || fail "an abandoned drag extracted files"
+if xdotool search --name '^Pelk压缩$' >/dev/null 2>&1; then fail "an abandoned drag showed a box"; fi
+
+drag_first_row_to_target
 xdotool mouseup 1
 
 # The drop starts an add task in the target window; wait for it to rewrite the archive.
@@ -80,4 +93,4 @@ mkdir "$WORK/out"
 diff -r "$WORK/src/文档" "$WORK/out/文档" || fail "the dragged folder arrived with other content"
 [ -f "$WORK/out/readme.txt" ] || fail "target.7z lost its own file"
 ls -d "$WORK"/tmp/PelkCompressDrag/*/文档 >/dev/null 2>&1 || fail "no drag folder holds the dragged folder"
-echo "dragcheck: a folder dragged from one window arrived in the other window's archive"
+echo "dragcheck: Escape ended a drag quietly; a folder dragged from one window arrived in the other window's archive"
