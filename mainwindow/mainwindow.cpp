@@ -147,6 +147,7 @@ void MainWindow::CreateFileList() {
     iconView_->setModel(model_);
     iconView_->setSelectionModel(detailsView_->selectionModel());  // one selection for both views
     iconView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    iconView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     iconView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     iconView_->setUniformItemSizes(true);
     iconView_->setResizeMode(QListView::Adjust);
@@ -370,15 +371,19 @@ void MainWindow::ApplyViewMode() {
         iconView_->setGridSize(grid);
         iconView_->setWordWrap(true);
     }
+    // Switching the mode or fixing the movement also switches the view's own item moving on and
+    // off; rows are only ever dragged out, and drops belong to the window.
+    iconView_->setDragEnabled(true);
+    iconView_->viewport()->setAcceptDrops(false);
     // Items share one size (the views skip measuring 100,000 rows), so it is set for the widest
     // name: a column of the list, or the whole grid cell of a large icon.
-    const auto selected = detailsView_->selectionModel()->selectedRows();
+    const auto selected = SelectedRows();
     const CDPI& dpi = *m_pm.GetDPIObj();
     model_->SetItemSize(viewMode_ == ViewMode::LargeIcons ? iconView_->gridSize() - QSize(6, 4)
                         : viewMode_ == ViewMode::List     ? QSize(dpi.Scale(240), dpi.Scale(24))
                                                           : QSize());
-    for (const QModelIndex& index : selected)
-        detailsView_->selectionModel()->select(model_->index(index.row(), 0),
+    for (int row : selected)
+        detailsView_->selectionModel()->select(model_->index(row, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (top >= 0) ActiveView()->scrollTo(model_->index(top, 0), QAbstractItemView::PositionAtTop);
     LayoutFileList();
@@ -428,9 +433,11 @@ void MainWindow::UpdateToolbar() {
 std::vector<int> MainWindow::SelectedRows() const {
     std::vector<int> rows;
     if (!detailsView_) return rows;
-    for (const QModelIndex& index : detailsView_->selectionModel()->selectedRows())
+    // Any selected cell counts for its row: the list views select the name column only.
+    for (const QModelIndex& index : detailsView_->selectionModel()->selectedIndexes())
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

@@ -257,6 +257,17 @@ TEST_F(MainWindowTest, ToolbarFollowsLocationAndSelection) {
     SelectRow(1);
     EXPECT_TRUE(Enabled("delete"));
     EXPECT_FALSE(Enabled("extract"));
+    // The list and icon views may select just the name cell: that still selects the row.
+    Click("view_mode");
+    ASSERT_EQ(main.CurrentViewMode(), ViewMode::List);
+    main.ActiveView()->selectionModel()->clearSelection();
+    EXPECT_FALSE(Enabled("delete"));
+    main.ActiveView()->selectionModel()->select(main.ActiveView()->model()->index(2, 0),
+                                                QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(main.SelectedRows(), std::vector<int>{2});
+    EXPECT_TRUE(Enabled("delete"));
+    Click("view_mode");
+    Click("view_mode");
     const auto archive = MakeArchive("docs.zip");
     main.NavigateToFolder(Q(dir.Path()));
     for (size_t i = 0; i < main.VisibleRows().size(); ++i) {

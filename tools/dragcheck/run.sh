@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# A real drag between two main windows on an X server: a folder row is dragged out of the window
-# showing source.7z and dropped on the window showing target.7z. This goes through everything the
-# offscreen tests cannot: the view starting the drag, XDND between two processes, the data object
-# extracting into a drag folder only when the drop asks for the file list, and the drop adding the
-# files into the target archive. The check passes when target.7z holds the dragged folder with the
-# same content.
+# A real drag between two main windows on an X server: rows are dragged out of the window showing
+# source.7z and dropped on the window showing target.7z (in the list view). This goes through
+# everything the offscreen tests cannot: the views starting the drag, XDND between two processes,
+# the data object extracting into a drag folder only when the drop asks for the file list, and the
+# drop adding the files into the target archive.
+#   1. details view: a drag ended with Escape extracts nothing and shows no box;
+#   2. details view: the folder row 文档 arrives in target.7z with the same content;
+#   3. large icons: the file 清单.txt arrives too.
 #
 #   tools/dragcheck/run.sh BIN_FOLDER
 #
@@ -32,46 +34,59 @@ for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$WORK/display")"
 unset QT_QPA_PLATFORM
 
-# source.7z holds one folder row (文档, with two files); target.7z one file.
+# source.7z holds a folder row (文档, with two files) and a file row (清单.txt); target.7z one file.
 mkdir -p "$WORK/src/文档/图片" "$WORK/dst" "$WORK/tmp"
 echo "第一份" >"$WORK/src/文档/说明.txt"
 head -c 300000 /dev/urandom >"$WORK/src/文档/图片/photo.bin"
+echo "清单" >"$WORK/src/清单.txt"
 echo target >"$WORK/dst/readme.txt"
-(cd "$WORK/src" && 7zz a -bso0 -bsp0 ../source.7z 文档)
+(cd "$WORK/src" && 7zz a -bso0 -bsp0 ../source.7z 文档 清单.txt)
 (cd "$WORK/dst" && 7zz a -bso0 -bsp0 ../target.7z readme.txt)
 
-# Each window keeps its own settings and temporary folder.
+# Each window keeps its own settings (VIEW_MODE: 0 details, 1 list, 2 large icons) and shares one
+# temporary folder.
 start_window() {
-    local name=$1 archive=$2
-    mkdir -p "$WORK/$name"
+    local name=$1 archive=$2 view_mode=$3
+    mkdir -p "$WORK/$name/PelkCompress"
+    echo "{\"listViewMode\": $view_mode}" >"$WORK/$name/PelkCompress/settings.json"
     LOCALAPPDATA="$WORK/$name" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/$name" \
         "$BIN/PelkCompress" "$archive" >"$WORK/$name.log" 2>&1 &
     PIDS+=($!)
 }
-start_window one "$WORK/source.7z"
-start_window two "$WORK/target.7z"
+start_window one "$WORK/source.7z" 0
+start_window two "$WORK/target.7z" 1
 SOURCE=$(xdotool search --sync --name '^source\.7z' | head -1)
 TARGET=$(xdotool search --sync --name '^target\.7z' | head -1)
 xdotool windowmove --sync "$SOURCE" 0 0
 xdotool windowmove --sync "$TARGET" 1000 0
 sleep 1
 
-# The first row of a list sits about 175 pixels below the window's top; the target's list is
-# anywhere right of 1100 and below 200. Small steps let Qt see the drag distance and XDND the
-# target under the pointer.
-drag_first_row_to_target() {
-    xdotool mousemove 200 175 click 1
+# In the details view the first row sits at about (200, 175) from the window's top left; in large
+# icons the second item at (277, 150). The target's list is anywhere right of 1100 and below 200.
+# Small steps let the view see the drag distance and XDND the target under the pointer.
+drag_to_target() {
+    local x=$1 y=$2
+    xdotool mousemove "$x" "$y"
     sleep 0.3
     xdotool mousedown 1
-    for x in 205 215 230 260 320 450 700 1000 1300 1500; do
-        xdotool mousemove "$x" 320
+    for step in 5 15 30 60 120 250 500 800 1100 1300; do
+        xdotool mousemove $((x + step)) 320
         sleep 0.15
     done
     sleep 0.5
 }
 
+# Waits until target.7z lists ENTRY.
+wait_for_entry() {
+    for _ in $(seq 100); do
+        if 7zz l -ba "$WORK/target.7z" 2>/dev/null | grep -q "$1"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
 # Escape ends a drag quietly: nothing is extracted and no box comes up.
-drag_first_row_to_target
+drag_to_target 200 175
 xdotool key Escape
 sleep 0.3
 xdotool mouseup 1
@@ -79,18 +94,24 @@ sleep 1
 [ ! -e "$WORK/tmp/PelkCompressDrag" ] || fail "an abandoned drag extracted files"
 if xdotool search --name '^Pelk压缩$' >/dev/null 2>&1; then fail "an abandoned drag showed a box"; fi
 
-drag_first_row_to_target
+drag_to_target 200 175
 xdotool mouseup 1
+wait_for_entry '文档/图片/photo.bin' || fail "target.7z did not receive the dragged folder"
 
-# The drop starts an add task in the target window; wait for it to rewrite the archive.
-for _ in $(seq 100); do
-    if 7zz l -ba "$WORK/target.7z" 2>/dev/null | grep -q '文档/图片/photo.bin'; then break; fi
-    sleep 0.2
-done
-7zz l -ba "$WORK/target.7z" | grep -q '文档/图片/photo.bin' || fail "target.7z did not receive the dragged folder"
+# Large icons start drags too: a new source window in that mode drags its second item.
+kill "${PIDS[1]}"
+wait "${PIDS[1]}" 2>/dev/null || true
+start_window three "$WORK/source.7z" 2
+SOURCE=$(xdotool search --sync --name '^source\.7z' | head -1)
+xdotool windowmove --sync "$SOURCE" 0 0
+sleep 1
+drag_to_target 277 150
+xdotool mouseup 1
+wait_for_entry '清单.txt' || fail "target.7z did not receive the item dragged from large icons"
+
 mkdir "$WORK/out"
 (cd "$WORK/out" && 7zz x -bso0 -bsp0 ../target.7z)
-diff -r "$WORK/src/文档" "$WORK/out/文档" || fail "the dragged folder arrived with other content"
+diff -r "$WORK/src" "$WORK/out" -x readme.txt || fail "the dragged rows arrived with other content"
 [ -f "$WORK/out/readme.txt" ] || fail "target.7z lost its own file"
 ls -d "$WORK"/tmp/PelkCompressDrag/*/文档 >/dev/null 2>&1 || fail "no drag folder holds the dragged folder"
-echo "dragcheck: Escape ended a drag quietly; a folder dragged from one window arrived in the other window's archive"
+echo "dragcheck: Escape ended a drag quietly; rows dragged from details and large icons arrived in the other window's archive"
