@@ -23,6 +23,7 @@
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/staging.h"
+#include "mainwindow/trash.h"
 #include "platform/dui/dragdrop.h"
 #include "platform/dui/messagebox.h"
 #include "platform/naming/archivenames.h"
@@ -226,7 +227,7 @@ void MainWindow::OnDelete() {
         if (MessageBoxW(GetHWND(), question, L"Pelk压缩", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
         bool failed = false;
         for (const QString& path : paths)
-            failed = !QFile::moveToTrash(path) || failed;
+            failed = !MoveToDesktopTrash(path) || failed;
         if (failed)
             MessageBoxW(GetHWND(), L"删除失败，请检查文件是否被占用或权限是否不足。", L"Pelk压缩",
                         MB_ICONERROR);

@@ -332,6 +332,24 @@ TEST_F(MainWindowTest, TestReportsBrokenArchivesAndStaysQuietOnGoodOnes) {
     EXPECT_EQ(boxes.Boxes()[0].text, L"Archive extraction or test failed");
 }
 
+TEST_F(MainWindowTest, DeleteInAFolderMovesToTheTrashAfterAsking) {
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir / "files"));
+    SelectRow(1);  // A.txt
+    MessageBoxRecorder boxes(IDNO);
+    Click("delete");
+    EXPECT_TRUE(std::filesystem::exists(dir / "files/A.txt")) << "No keeps the file";
+    boxes.SetAnswer(IDYES);
+    Click("delete");
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, L"确定删除选中的 1 个项目吗？\r\n文件将移动到回收站。");
+    EXPECT_FALSE(std::filesystem::exists(dir / "files/A.txt"));
+    EXPECT_EQ(ReadFile(dir / "data/Trash/files/A.txt"), "a") << "in the desktop trash, not gone";
+    EXPECT_EQ(Names(), (std::vector<QString>{"z", "b.txt", "photo.jpg"})) << "the folder is listed again";
+}
+
 TEST_F(MainWindowTest, DeleteRewritesTheArchiveAndReopensItAtTheSameLevel) {
     const auto archive = MakeArchive("docs.7z");
     MainWindow& main = Open();
