@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/taskpayloads.h"
 #include "mainwindow/locationpopup.h"
 #include "mainwindow/staging.h"
 #include "tests/support/fixtures.h"
@@ -487,6 +489,31 @@ TEST_F(MainWindowTest, CommandsWaitForTheRunningTaskAndCancelLosesNothing) {
     EXPECT_FALSE(main.TaskRunning()) << "no add starts before the test's end is handled";
     WaitForTask(main);
     EXPECT_TRUE(ReadFile(archive) == before) << "the archive on disk is unchanged";
+}
+
+// The worker's progress messages drive the panel: percent in whole numbers, the current item.
+TEST_F(MainWindowTest, ProgressMessagesMoveTheBarAndNameTheItem) {
+    struct Case {
+        std::uint64_t completed, total;
+        const wchar_t* item;
+        int percent;
+        const char* text;
+    };
+    MainWindow& main = Open();
+    main.SetTaskUi(true, QStringLiteral("正在解压"));
+    auto* bar = qobject_cast<QProgressBar*>(Find(main.Widget(), "task_progress"));
+    ASSERT_NE(bar, nullptr);
+    for (const Case& c : {Case{50, 200, L"docs/a.txt", 25, "docs/a.txt"}, Case{0, 0, L"", 0, "docs/a.txt"},
+                          Case{7, 7, L"b.bin", 100, "b.bin"}}) {
+        PelkArchive::TaskProgress progress;
+        progress.completedBytes = c.completed;
+        progress.totalBytes = c.total;
+        progress.currentItem = c.item;
+        SendMessageW(main.GetHWND(), WM_APP + 101, 0, std::make_unique<ProgressPayload>(progress));
+        EXPECT_EQ(bar->value(), c.percent) << c.completed << "/" << c.total;
+        EXPECT_EQ(Text("task_text"), QString::fromUtf8(c.text)) << "an empty item keeps the last one";
+    }
+    main.SetTaskUi(false, {});
 }
 
 TEST_F(MainWindowTest, StagingMirrorsTheLevelAndRenamesCollisions) {
