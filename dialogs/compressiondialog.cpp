@@ -178,15 +178,17 @@ void CompressionDialog::Commit() {
     }
     const auto output = saveFolder_ / file;
 
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(output, error);
-    if (error && error != std::errc::no_such_file_or_directory) {
-        MessageBoxW(GetHWND(), L"无法访问目标位置，请选择其他位置。", L"Pelk压缩", MB_ICONWARNING);
-        return;
+    if (!outputUnused_) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(output, error);
+        if (error && error != std::errc::no_such_file_or_directory) {
+            MessageBoxW(GetHWND(), L"无法访问目标位置，请选择其他位置。", L"Pelk压缩", MB_ICONWARNING);
+            return;
+        }
+        if (std::filesystem::exists(status) && MessageBoxW(GetHWND(), L"目标压缩包已存在，是否覆盖？",
+                                                           L"Pelk压缩", MB_ICONQUESTION | MB_YESNO) != IDYES)
+            return;
     }
-    if (std::filesystem::exists(status) && MessageBoxW(GetHWND(), L"目标压缩包已存在，是否覆盖？",
-                                                       L"Pelk压缩", MB_ICONQUESTION | MB_YESNO) != IDYES)
-        return;
     outputPath_ = output;
     Close(1);
 }

@@ -16,6 +16,9 @@ public:
 
     const PelkArchive::CompressionOptions& Options() const { return options_; }
     const std::filesystem::path& OutputPath() const { return outputPath_; }
+    // For settings that go into an archive that already exists (adding into the open archive):
+    // the name and folder are not written to, so an existing file there is no reason to ask.
+    void SetOutputUnused() { outputUnused_ = true; }
 
     void Notify(TNotifyUI& msg) override;
 
@@ -36,6 +39,7 @@ private:
     void Commit();
 
     PelkArchive::CompressionOptions options_;
+    bool outputUnused_ = false;
     std::wstring defaultName_;
     std::filesystem::path saveFolder_;
     std::filesystem::path outputPath_;

@@ -17,6 +17,7 @@
 #include "platform/dui/windowimplbase.h"
 
 class FileListModel;
+class QFileDialog;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
@@ -101,6 +102,8 @@ private:
     // command returns at once, so a late completion can never end a newer task.
     bool Busy() const;
     bool AskPassword(std::wstring& password);
+    QString PickerFolder() const;
+    void SizePicker(QFileDialog& dialog);
     std::vector<std::filesystem::path> ChooseFilesToAdd();
     // The save picker for a new archive; `format` in and out. Nothing when cancelled.
     std::optional<std::filesystem::path> ChooseArchiveToCreate(PelkArchive::ArchiveFormat& format);

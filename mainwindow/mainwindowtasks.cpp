@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -292,9 +293,36 @@ LRESULT MainWindow::HandleTaskMessage(UINT message, LPARAM lParam) {
     }
 }
 
+// The pickers open where the user is (the folder shown, or the one holding the open archive), at
+// a size that shows names, sizes and dates without cutting them.
+QString MainWindow::PickerFolder() const {
+    if (location_ == LocationKind::Archive && session_)
+        return QString::fromStdWString(Platform::WideFromPath(session_->archivePath.parent_path()));
+    return currentFolder_;
+}
+
+void MainWindow::SizePicker(QFileDialog& dialog) {
+    dialog.setObjectName(QStringLiteral("PelkCompressFilePicker"));
+    const CDPI& dpi = *m_pm.GetDPIObj();
+    dialog.resize(dpi.Scale(760), dpi.Scale(480));
+    // The toolkit's picker keeps narrow fixed columns; the name takes what the others leave.
+    if (auto* list = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        const int widths[] = {0, dpi.Scale(90), dpi.Scale(120), dpi.Scale(150)};
+        for (int column = 1; column < 4; ++column)
+            header->resizeSection(column, widths[column]);
+    }
+}
+
 std::vector<std::filesystem::path> MainWindow::ChooseFilesToAdd() {
+    QFileDialog dialog(Widget(), QStringLiteral("添加文件"), PickerFolder());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    SizePicker(dialog);
     std::vector<std::filesystem::path> paths;
-    for (const QString& file : QFileDialog::getOpenFileNames(Widget(), QStringLiteral("添加文件")))
+    if (dialog.exec() != QDialog::Accepted) return paths;
+    for (const QString& file : dialog.selectedFiles())
         paths.push_back(Platform::PathFromWide(file.toStdWString()));
     return paths;
 }
@@ -322,6 +350,7 @@ void MainWindow::OnAdd() {
     const auto folder = archiveView ? session_->archivePath.parent_path()
                                     : Platform::PathFromWide(currentFolder_.toStdWString());
     CompressionDialog dialog(options, name, folder);
+    if (archiveView) dialog.SetOutputUnused();
     dialog.Create(GetHWND(), L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
     dialog.CenterWindow();
     if (dialog.ShowModal() != 1) return;
@@ -369,8 +398,9 @@ std::optional<std::filesystem::path> MainWindow::ChooseArchiveToCreate(PelkArchi
     const QString sevenZip = QStringLiteral("7z 压缩包 (*.7z)");
     const QString zip = QStringLiteral("ZIP 压缩包 (*.zip)");
     QString filter = format == PelkArchive::ArchiveFormat::Zip ? zip : sevenZip;
-    QFileDialog dialog(Widget(), QString(), currentFolder_, sevenZip + QStringLiteral(";;") + zip);
+    QFileDialog dialog(Widget(), QString(), PickerFolder(), sevenZip + QStringLiteral(";;") + zip);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    SizePicker(dialog);
     dialog.selectNameFilter(filter);
     dialog.setDefaultSuffix(format == PelkArchive::ArchiveFormat::Zip ? QStringLiteral("zip")
                                                                       : QStringLiteral("7z"));

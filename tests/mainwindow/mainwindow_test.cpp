@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -555,6 +556,35 @@ TEST_F(MainWindowTest, AddFromTheFolderViewCreatesAndSelectsTheArchive) {
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(selected[0], Q(dir / "files/A.zip"));
     EXPECT_EQ(main.Settings().defaultFormat, 1);
+}
+
+// "添加" in an archive view picks files and adds them at the level shown; the dialog's name and
+// folder are not written to, so a file already there brings no overwrite question.
+TEST_F(MainWindowTest, AddInAnArchiveViewPicksFilesAndAddsAtTheLevel) {
+    const auto archive = MakeArchive("docs.7z");
+    WriteFile(dir / "new/readme.txt", "new readme");
+    WriteFile(dir / "readme.7z", "the suggested name, already there");
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    main.ActivateItem(0);  // docs/
+    MessageBoxRecorder boxes(IDYES);
+    DialogAnswerer dialogs({{"PelkCompressFilePicker",
+                             [&](QWidget* picker) {
+                                 // Typed into the name box and taken as it stands: no wait for
+                                 // the picker to read its folder.
+                                 Find(picker, "fileNameEdit")->setProperty("text", Q(dir / "new/readme.txt"));
+                                 QMetaObject::invokeMethod(picker, "done", Q_ARG(int, QDialog::Accepted));
+                             }},
+                            {"PelkCompressCreateDialog", ClickOk}});
+    Click("add");
+    WaitForTask(main);
+    EXPECT_EQ(dialogs.Count("PelkCompressFilePicker"), 1);
+    EXPECT_EQ(dialogs.Count("PelkCompressCreateDialog"), 1);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(ReadFile(dir / "readme.7z"), "the suggested name, already there");
+    EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/"));
+    ASSERT_TRUE(LoadedEngine().Extract(main.Session(), {}, {dir / "out"}, {}, {}).Ok());
+    EXPECT_EQ(ReadFile(dir / "out/docs/readme.txt"), "new readme") << "the entry at that level was replaced";
 }
 
 TEST_F(MainWindowTest, DroppedFilesOpenOrGoIntoTheShownLevel) {
