@@ -14,6 +14,45 @@ QString NativeText(const std::filesystem::path& path) {
     return QString::fromStdWString(Platform::WideFromPath(path));
 }
 
+// The slow way of MirrorIntoStage: copies with the modification times of the originals.
+bool CopyKeepingTimes(const std::filesystem::path& source, const std::filesystem::path& destination) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(source, error);
+    if (error) return false;
+    if (std::filesystem::is_symlink(status)) {
+        std::filesystem::copy_symlink(source, destination, error);
+        return !error;
+    }
+    if (std::filesystem::is_directory(status)) {
+        std::filesystem::create_directory(destination, source, error);
+        for (std::filesystem::directory_iterator it(source, error), end; !error && it != end;
+             it.increment(error)) {
+            if (!CopyKeepingTimes(it->path(), destination / it->path().filename())) return false;
+        }
+        return !error;
+    }
+    std::filesystem::copy_file(source, destination, error);
+    if (error) return false;
+    const auto modified = std::filesystem::last_write_time(source, error);
+    if (!error) std::filesystem::last_write_time(destination, modified, error);
+    return !error;
+}
+
+// Puts `source` at `destination` (not there yet) as the engine should see it: the same names,
+// contents and modification times, links kept as links (the engine skips them, as it does when
+// the original is added). Hard links do that at once and cost no space when the temporary folder
+// is on the same file system (the stage is only read, then unlinked); otherwise the files are
+// copied and their times set.
+bool MirrorIntoStage(const std::filesystem::path& source, const std::filesystem::path& destination) {
+    using Options = std::filesystem::copy_options;
+    std::error_code error;
+    std::filesystem::copy(source, destination,
+                          Options::recursive | Options::copy_symlinks | Options::create_hard_links, error);
+    if (!error) return true;
+    std::filesystem::remove_all(destination, error);
+    return CopyKeepingTimes(source, destination);
+}
+
 }  // namespace
 
 std::filesystem::path MakeTemporaryFolder(const char* purpose) {
@@ -99,12 +138,7 @@ StagingResult StageFilesForArchive(const std::vector<std::filesystem::path>& sou
             return result;
         }
         const auto destination = PelkArchive::MakeUniquePath(target / name);
-        std::error_code copied;
-        std::filesystem::copy(
-            source, destination,
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-            copied);
-        if (copied || destination.empty()) {
+        if (destination.empty() || !MirrorIntoStage(source, destination)) {
             error = QStringLiteral("复制临时文件失败：") + NativeText(source);
             discard();
             return result;

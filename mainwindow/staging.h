@@ -1,4 +1,4 @@
-// Adding files into a sub-folder of an open archive: the sources are copied into a temporary tree
+// Adding files into a sub-folder of an open archive: the sources are mirrored into a temporary tree
 // that mirrors the archive's folders, and that tree's top folder is what the engine adds.
 #pragma once
 
@@ -22,6 +22,7 @@ void PurgeOldDragDirectories();
 std::filesystem::path MakeDragDirectory();
 
 // At the archive root the sources are returned unchanged; below it (innerPrefix "docs/img/") they are
-// copied into stage/docs/img/ (colliding names get " (1)") and stage/docs is returned.
+// mirrored into stage/docs/img/ (hard links, or copies keeping their times; colliding names get
+// " (1)") and stage/docs is returned.
 StagingResult StageFilesForArchive(const std::vector<std::filesystem::path>& sources,
                                    const QString& innerPrefix, QString& error);

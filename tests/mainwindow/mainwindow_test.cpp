@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -526,14 +527,33 @@ TEST_F(MainWindowTest, StagingMirrorsTheLevelAndRenamesCollisions) {
     EXPECT_TRUE(root.stageRoot.empty()) << "adding at the root needs no copy";
     EXPECT_EQ(root.paths, std::vector<std::filesystem::path>{dir / "one/a.txt"});
 
-    const StagingResult staged =
-        StageFilesForArchive({dir / "one/a.txt", dir / "two/a.txt"}, "docs/img/", error);
-    ASSERT_TRUE(staged.ok) << error.toStdString();
-    ASSERT_EQ(staged.paths.size(), 1u);
-    EXPECT_EQ(staged.paths[0], staged.stageRoot / "docs");
-    EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/a.txt"), "first");
-    EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/a (1).txt"), "second");
-    std::filesystem::remove_all(staged.stageRoot);
+    // The stage keeps what the engine stores: modification times, and links as links. A temporary
+    // folder on the sources' file system gets hard links; one elsewhere (tmpfs) gets copies.
+    const auto old = std::filesystem::last_write_time(dir / "one/a.txt") - std::chrono::hours(24 * 3650);
+    std::filesystem::last_write_time(dir / "one/a.txt", old);
+    std::filesystem::create_symlink(dir / "one/a.txt", dir / "two/link");
+    std::vector<std::filesystem::path> temporaryFolders = {dir / "tmp"};
+    if (std::filesystem::is_directory("/dev/shm"))
+        temporaryFolders.push_back("/dev/shm/pelktest." + std::to_string(::getpid()));
+    for (const auto& temporary : temporaryFolders) {
+        SCOPED_TRACE(temporary.string());
+        std::filesystem::create_directories(temporary);
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+        const StagingResult staged =
+            StageFilesForArchive({dir / "one/a.txt", dir / "two/a.txt", dir / "two"}, "docs/img/", error);
+        ::unsetenv("TMPDIR");
+        ASSERT_TRUE(staged.ok) << error.toStdString();
+        ASSERT_EQ(staged.paths.size(), 1u);
+        EXPECT_EQ(staged.paths[0], staged.stageRoot / "docs");
+        EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/a.txt"), "first");
+        EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/a (1).txt"), "second");
+        EXPECT_EQ(std::filesystem::last_write_time(staged.stageRoot / "docs/img/a.txt"), old);
+        EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/two/a.txt"), "second");
+        EXPECT_TRUE(std::filesystem::is_symlink(staged.stageRoot / "docs/img/two/link"));
+        std::filesystem::remove_all(staged.stageRoot);
+        EXPECT_EQ(ReadFile(dir / "one/a.txt"), "first") << "removing the stage leaves the sources";
+        std::filesystem::remove_all(temporary);
+    }
 
     EXPECT_FALSE(StageFilesForArchive({dir / "missing"}, "docs/", error).ok);
     EXPECT_TRUE(error.startsWith(QStringLiteral("源文件不存在：")));
