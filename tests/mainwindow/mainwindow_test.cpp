@@ -603,7 +603,9 @@ TEST_F(MainWindowTest, AddInAnArchiveViewPicksFilesAndAddsAtTheLevel) {
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(ReadFile(dir / "readme.7z"), "the suggested name, already there");
     EXPECT_EQ(main.InnerPrefix(), QStringLiteral("docs/"));
-    ASSERT_TRUE(LoadedEngine().Extract(main.Session(), {}, {dir / "out"}, {}, {}).Ok());
+    PelkArchive::ExtractOptions options;
+    options.destination = dir / "out";
+    ASSERT_TRUE(LoadedEngine().Extract(main.Session(), {}, options, {}, {}).Ok());
     EXPECT_EQ(ReadFile(dir / "out/docs/readme.txt"), "new readme") << "the entry at that level was replaced";
 }
 
