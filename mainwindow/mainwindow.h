@@ -103,7 +103,7 @@ private:
     bool Busy() const;
     bool AskPassword(std::wstring& password);
     QString PickerFolder() const;
-    void SizePicker(QFileDialog& dialog);
+    void PreparePicker(QFileDialog& dialog);
     std::vector<std::filesystem::path> ChooseFilesToAdd();
     // The save picker for a new archive; `format` in and out. Nothing when cancelled.
     std::optional<std::filesystem::path> ChooseArchiveToCreate(PelkArchive::ArchiveFormat& format);

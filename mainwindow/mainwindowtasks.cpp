@@ -294,14 +294,14 @@ LRESULT MainWindow::HandleTaskMessage(UINT message, LPARAM lParam) {
 }
 
 // The pickers open where the user is (the folder shown, or the one holding the open archive), at
-// a size that shows names, sizes and dates without cutting them.
+// a size that shows names, sizes and dates without cutting them, under one name tests look for.
 QString MainWindow::PickerFolder() const {
     if (location_ == LocationKind::Archive && session_)
         return QString::fromStdWString(Platform::WideFromPath(session_->archivePath.parent_path()));
     return currentFolder_;
 }
 
-void MainWindow::SizePicker(QFileDialog& dialog) {
+void MainWindow::PreparePicker(QFileDialog& dialog) {
     dialog.setObjectName(QStringLiteral("PelkCompressFilePicker"));
     const CDPI& dpi = *m_pm.GetDPIObj();
     dialog.resize(dpi.Scale(760), dpi.Scale(480));
@@ -319,7 +319,7 @@ void MainWindow::SizePicker(QFileDialog& dialog) {
 std::vector<std::filesystem::path> MainWindow::ChooseFilesToAdd() {
     QFileDialog dialog(Widget(), QStringLiteral("添加文件"), PickerFolder());
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    SizePicker(dialog);
+    PreparePicker(dialog);
     std::vector<std::filesystem::path> paths;
     if (dialog.exec() != QDialog::Accepted) return paths;
     for (const QString& file : dialog.selectedFiles())
@@ -400,7 +400,7 @@ std::optional<std::filesystem::path> MainWindow::ChooseArchiveToCreate(PelkArchi
     QString filter = format == PelkArchive::ArchiveFormat::Zip ? zip : sevenZip;
     QFileDialog dialog(Widget(), QString(), PickerFolder(), sevenZip + QStringLiteral(";;") + zip);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    SizePicker(dialog);
+    PreparePicker(dialog);
     dialog.selectNameFilter(filter);
     dialog.setDefaultSuffix(format == PelkArchive::ArchiveFormat::Zip ? QStringLiteral("zip")
                                                                       : QStringLiteral("7z"));
