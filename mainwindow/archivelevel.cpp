@@ -18,6 +18,12 @@ QString NormalisedItemPath(const std::wstring& path) {
     return normalised.mid(start);
 }
 
+// Whether an item path (normalised) is `folder` (normalised, not empty) or lies below it.
+bool IsAtOrBelow(const QString& path, const QString& folder) {
+    return path.startsWith(folder) &&
+           (path.size() == folder.size() || path[folder.size()] == QLatin1Char('/'));
+}
+
 QString CrcText(std::uint32_t crc) {
     return crc == 0 ? QString() : QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
 }
@@ -118,24 +124,36 @@ std::vector<std::uint32_t> ArchiveIndicesForRows(const std::vector<const ListIte
     for (const ListItem* row : rows) {
         if (row->archiveIndex != ListItem::kNoIndex) indices.insert(row->archiveIndex);
         if (!row->isFolder || row->innerPath.isEmpty()) continue;
-        QString folder = NormalisedItemPath(row->innerPath.toStdWString());
-        while (folder.endsWith(QLatin1Char('/')))
-            folder.chop(1);
-        folders.push_back(folder);
+        folders.push_back(NormalisedFolderPath(row->innerPath));
     }
     if (!folders.empty()) {
         for (const auto& item : items) {
             const QString path = NormalisedItemPath(item.path);
-            for (const QString& folder : folders) {
-                if (path == folder || (path.startsWith(folder) && path.size() > folder.size() &&
-                                       path[folder.size()] == QLatin1Char('/'))) {
-                    indices.insert(item.index);
-                    break;
-                }
-            }
+            if (std::any_of(folders.begin(), folders.end(),
+                            [&](const QString& folder) { return IsAtOrBelow(path, folder); }))
+                indices.insert(item.index);
         }
     }
     return {indices.begin(), indices.end()};
+}
+
+QString NormalisedFolderPath(QString path) {
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    qsizetype start = 0;
+    while (start < path.size() && path[start] == QLatin1Char('/'))
+        ++start;
+    qsizetype end = path.size();
+    while (end > start && path[end - 1] == QLatin1Char('/'))
+        --end;
+    return path.mid(start, end - start);
+}
+
+bool ArchiveHasFolder(const std::vector<PelkArchive::ArchiveItem>& items, const QString& folder) {
+    const QString wanted = NormalisedFolderPath(folder);
+    if (wanted.isEmpty()) return true;
+    return std::any_of(items.begin(), items.end(), [&](const PelkArchive::ArchiveItem& item) {
+        return IsAtOrBelow(NormalisedItemPath(item.path), wanted);
+    });
 }
 
 QString ParentLevel(const QString& innerPrefix) {

@@ -26,6 +26,14 @@ std::vector<ListItem> BuildArchiveLevel(const std::vector<PelkArchive::ArchiveIt
 std::vector<std::uint32_t> ArchiveIndicesForRows(const std::vector<const ListItem*>& rows,
                                                  const std::vector<PelkArchive::ArchiveItem>& items);
 
+// A folder path inside an archive in one form: "\" becomes "/", leading and trailing "/" go
+// ("\docs\img\" and "docs/img/" both give "docs/img").
+QString NormalisedFolderPath(QString path);
+
+// Whether `folder` (any form above; empty for the root) still names a folder of the archive: some
+// item is that folder or lies below it (exact comparison).
+bool ArchiveHasFolder(const std::vector<PelkArchive::ArchiveItem>& items, const QString& folder);
+
 // The level above `innerPrefix`: "a/b/" gives "a/", "a/" gives "".
 QString ParentLevel(const QString& innerPrefix);
 

@@ -1,5 +1,6 @@
 #include "mainwindow/filedropdataobject.h"
 
+#include <QString>
 #include <algorithm>
 #include <cstring>
 
@@ -18,15 +19,8 @@ HGLOBAL FileDropDataObject::MakeHdrop(const std::vector<std::wstring>& paths) {
     std::u16string list;
     for (const auto& path : paths) {
         if (path.empty()) continue;
-        for (wchar_t c : path) {
-            if (static_cast<char32_t>(c) > 0xFFFF) {  // UTF-16 surrogate pair
-                const char32_t value = static_cast<char32_t>(c) - 0x10000;
-                list.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-                list.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-            } else {
-                list.push_back(static_cast<char16_t>(c));
-            }
-        }
+        const QString text = QString::fromStdWString(path);  // UTF-16, surrogate pairs included
+        list.append(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
         list.push_back(u'\0');
     }
     if (list.empty()) return nullptr;

@@ -150,8 +150,7 @@ void MainWindow::CreateFileList() {
     iconView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     iconView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     iconView_->setUniformItemSizes(true);
-    iconView_->setResizeMode(QListView::Adjust);
-    iconView_->setDragEnabled(true);
+    iconView_->setResizeMode(QListView::Adjust);  // dragging is turned on by ApplyViewMode
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(detailsView_), static_cast<QAbstractItemView*>(iconView_)}) {
         QObject::connect(view, &QAbstractItemView::doubleClicked, Widget(),
@@ -433,9 +432,12 @@ void MainWindow::UpdateToolbar() {
 std::vector<int> MainWindow::SelectedRows() const {
     std::vector<int> rows;
     if (!detailsView_) return rows;
-    // Any selected cell counts for its row: the list views select the name column only.
-    for (const QModelIndex& index : detailsView_->selectionModel()->selectedIndexes())
-        rows.push_back(index.row());
+    // Any selected cell counts for its row (the list views select the name column only); ranges
+    // keep a selection of 100,000 rows cheap.
+    for (const QItemSelectionRange& range : detailsView_->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;

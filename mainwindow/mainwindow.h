@@ -107,12 +107,16 @@ private:
     std::vector<std::filesystem::path> ChooseFilesToAdd();
     // The save picker for a new archive; `format` in and out. Nothing when cancelled.
     std::optional<std::filesystem::path> ChooseArchiveToCreate(PelkArchive::ArchiveFormat& format);
+    // The add and create tasks shared by the toolbar and drops. Adding closes the archive, which
+    // is reopened at the same level when the task ends; a created archive is selected then.
+    PelkArchive::CompressionOptions OptionsForOpenArchive() const;
     void AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
                           const PelkArchive::CompressionOptions& options);
+    void CreateArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& sources,
+                       const PelkArchive::CompressionOptions& options);
     LRESULT HandleTaskMessage(UINT message, LPARAM lParam);
     // The task panel's line, elided in the middle to its fixed width (the whole text as tooltip).
     void SetTaskText(const QString& text);
-    bool PrefixNamesFolder(const QString& prefix) const;
 
     AppSettings settings_;
     PelkArchive::ArchiveEngine engine_;

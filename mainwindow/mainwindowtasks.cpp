@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
+#include <QSet>
 #include <QTreeView>
 
 #include <QFileDialog>
@@ -38,7 +39,7 @@ constexpr UINT kNoticeMessage = WM_APP + 103;
 constexpr UINT kOverwriteMessage = WM_APP + 104;
 
 // Owned by the waiting worker: the window only fills in the decision.
-struct OverwriteRequest : MessagePayload {
+struct OverwriteRequest {
     std::filesystem::path path;
     PelkArchive::OverwriteDecision decision = PelkArchive::OverwriteDecision::Skip;
 };
@@ -47,15 +48,6 @@ struct OverwriteQuestion : MessagePayload {
     explicit OverwriteQuestion(OverwriteRequest* request) : request(request) {}
     OverwriteRequest* request;
 };
-
-QString NormalisedFolder(QString path) {
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (path.startsWith(QLatin1Char('/')))
-        path.remove(0, 1);
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
 
 }  // namespace
 
@@ -109,18 +101,6 @@ void MainWindow::StartTask(const QString& title, PelkArchive::TaskRunner::Task t
     if (!started) SetTaskUi(false, {});
 }
 
-bool MainWindow::PrefixNamesFolder(const QString& prefix) const {
-    const QString folder = NormalisedFolder(prefix);
-    if (folder.isEmpty()) return true;
-    for (const auto& item : session_->items) {
-        QString path = QString::fromStdWString(item.path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        while (path.startsWith(QLatin1Char('/')))
-            path.remove(0, 1);
-        if (path == folder || path.startsWith(folder + QLatin1Char('/'))) return true;
-    }
-    return false;
-}
-
 void MainWindow::OnTaskFinished(const PelkArchive::ArchiveError& result) {
     runner_.Join();
     extractionSession_.reset();
@@ -144,7 +124,7 @@ void MainWindow::OnTaskFinished(const PelkArchive::ArchiveError& result) {
         return;
     }
     OpenArchive(reopen, archivePassword_);
-    if (!prefix.isEmpty() && session_ && PrefixNamesFolder(prefix)) {
+    if (!prefix.isEmpty() && session_ && ArchiveHasFolder(session_->items, prefix)) {
         innerPrefix_ = prefix;
         ListArchiveLevel();
     }
@@ -338,12 +318,8 @@ void MainWindow::OnAdd() {
     if (sources.empty()) sources = ChooseFilesToAdd();
     if (sources.empty()) return;
 
-    PelkArchive::CompressionOptions options;
-    if (archiveView) {
-        const bool zip = QString::fromStdWString(session_->formatName).toLower() == QLatin1String("zip");
-        options.format = zip ? PelkArchive::ArchiveFormat::Zip : PelkArchive::ArchiveFormat::SevenZip;
-        options.password = archivePassword_;
-    }
+    PelkArchive::CompressionOptions options =
+        archiveView ? OptionsForOpenArchive() : PelkArchive::CompressionOptions();
     std::wstring name = Platform::WideFromPath(sources.front().filename().stem());
     if (sources.size() > 1) name += L"_等" + std::to_wstring(sources.size()) + L"个文件";
     if (name.empty()) name = L"archive";
@@ -361,10 +337,23 @@ void MainWindow::OnAdd() {
         AddToOpenArchive(sources, options);
         return;
     }
-    if (dialog.OutputPath().empty()) return;
-    selectPath_ = QString::fromStdWString(Platform::WideFromPath(dialog.OutputPath()));
+    if (!dialog.OutputPath().empty()) CreateArchive(dialog.OutputPath(), sources, options);
+}
+
+PelkArchive::CompressionOptions MainWindow::OptionsForOpenArchive() const {
+    PelkArchive::CompressionOptions options;
+    const bool zip = QString::fromStdWString(session_->formatName).toLower() == QLatin1String("zip");
+    options.format = zip ? PelkArchive::ArchiveFormat::Zip : PelkArchive::ArchiveFormat::SevenZip;
+    options.password = archivePassword_;
+    return options;
+}
+
+void MainWindow::CreateArchive(const std::filesystem::path& output,
+                               const std::vector<std::filesystem::path>& sources,
+                               const PelkArchive::CompressionOptions& options) {
+    selectPath_ = QString::fromStdWString(Platform::WideFromPath(output));
     StartTask(QStringLiteral("正在创建压缩包"),
-              [this, output = dialog.OutputPath(), sources, options,
+              [this, output, sources, options,
                callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
                   return engine_.Create(output, sources, options, token, callbacks);
               },
@@ -421,26 +410,16 @@ void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
         return;
     }
     if (archiveView) {
-        PelkArchive::CompressionOptions options;
-        const bool zip = QString::fromStdWString(session_->formatName).toLower() == QLatin1String("zip");
-        options.format = zip ? PelkArchive::ArchiveFormat::Zip : PelkArchive::ArchiveFormat::SevenZip;
-        options.password = archivePassword_;
-        AddToOpenArchive(paths, options);
+        AddToOpenArchive(paths, OptionsForOpenArchive());
         return;
     }
     if (detailsView_) detailsView_->clearSelection();
     PelkArchive::ArchiveFormat format = PelkArchive::ArchiveFormat::Zip;
     const auto output = ChooseArchiveToCreate(format);
     if (!output) return;
-    selectPath_ = QString::fromStdWString(Platform::WideFromPath(*output));
     PelkArchive::CompressionOptions options;
     options.format = format;
-    StartTask(QStringLiteral("正在创建压缩包"),
-              [this, output = *output, paths, options,
-               callbacks = MakeCallbacks()](const PelkArchive::CancellationToken& token) {
-                  return engine_.Create(output, paths, options, token, callbacks);
-              },
-              {});
+    CreateArchive(*output, paths, options);
 }
 
 void MainWindow::BeginArchiveDrag(int visibleRow) {
@@ -497,21 +476,16 @@ std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& row
     }
     if (!password.empty()) archivePassword_ = password;
     std::vector<std::wstring> paths;
-    QStringList seen;
+    QSet<QString> seen;
     for (int row : rows) {
         const ListItem* item = model_->Row(row);
         if (!item) continue;
-        QString inner = QString(item->innerPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        while (inner.startsWith(QLatin1Char('/')))
-            inner.remove(0, 1);
-        if (item->isFolder)
-            while (inner.endsWith(QLatin1Char('/')))
-                inner.chop(1);
+        const QString inner = NormalisedFolderPath(item->innerPath);  // a file row has no trailing "/"
         if (inner.isEmpty()) continue;
         const auto path = (folder / Platform::PathFromWide(inner.toStdWString())).lexically_normal();
         const QString key = QString::fromStdWString(Platform::WideFromPath(path)).toLower();
         if (!std::filesystem::exists(path, ignored) || seen.contains(key)) continue;
-        seen.append(key);
+        seen.insert(key);
         paths.push_back(Platform::WideFromPath(path));
     }
     if (paths.empty()) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/extractpaths.h"
+#include "mainwindow/archivelevel.h"
 #include "platform/file/fileoperations.h"
 #include "platform/text/utf.h"
 
@@ -96,11 +97,7 @@ StagingResult StageFilesForArchive(const std::vector<std::filesystem::path>& sou
         error = QStringLiteral("没有要添加的文件。");
         return result;
     }
-    QString folder = QString(innerPrefix).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (folder.startsWith(QLatin1Char('/')))
-        folder.remove(0, 1);
-    while (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
+    const QString folder = NormalisedFolderPath(innerPrefix);
     if (folder.isEmpty()) {
         result.paths = sources;
         result.ok = true;

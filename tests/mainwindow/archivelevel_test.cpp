@@ -80,6 +80,13 @@ TEST(ArchiveLevel, AFolderRowStandsForEverythingBelowIt) {
     ListItem file;
     file.archiveIndex = 1;
     EXPECT_EQ(ArchiveIndicesForRows({folder, &file}, items), (std::vector<std::uint32_t>{0, 1, 3}));
+
+    // The same rule tells whether a level survives a rewrite of the archive.
+    EXPECT_EQ(NormalisedFolderPath("\\a\\b\\"), QStringLiteral("a/b"));
+    for (const char* level : {"", "a/", "/a/b/", "a\\b"})
+        EXPECT_TRUE(ArchiveHasFolder(items, level)) << level;
+    for (const char* level : {"a/b/c", "A/", "a/c/"})
+        EXPECT_FALSE(ArchiveHasFolder(items, level)) << level;
 }
 
 TEST(ArchiveLevel, ParentLevels) {

@@ -28,7 +28,7 @@ TEST(FileDropDataObject, ExtractsOnceWhenTheTargetFirstAsks) {
     int runs = 0;
     auto* object = new FileDropDataObject([&] {
         ++runs;
-        return std::vector<std::wstring>{L"/tmp/drag/文件.txt", L"", L"/tmp/drag/folder"};
+        return std::vector<std::wstring>{L"/tmp/drag/文件\U0001F600.txt", L"", L"/tmp/drag/folder"};
     });
     FORMATETC format = FileDropDataObject::HdropFormat();
     EXPECT_EQ(object->QueryGetData(&format), S_OK);
@@ -40,7 +40,8 @@ TEST(FileDropDataObject, ExtractsOnceWhenTheTargetFirstAsks) {
         ASSERT_EQ(object->GetData(&format, &medium), S_OK);
         EXPECT_EQ(medium.tymed, TYMED_HGLOBAL);
         EXPECT_EQ(PathsOf(medium.hGlobal),
-                  (std::vector<std::u16string>{u"/tmp/drag/文件.txt", u"/tmp/drag/folder"}));
+                  (std::vector<std::u16string>{u"/tmp/drag/文件\U0001F600.txt", u"/tmp/drag/folder"}))
+            << "UTF-16, a character outside the basic plane as a surrogate pair";
         Com::ReleaseStgMedium(&medium);
     }
     EXPECT_EQ(runs, 1) << "a second request reuses the list";
