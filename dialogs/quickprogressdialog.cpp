@@ -42,22 +42,12 @@ void QuickProgressDialog::StartTask(
                                             const PelkArchive::TaskCallbacks&)>
         task,
     const wchar_t* refusedMessage) {
-    const HWND window = GetHWND();
-    const UINT progressMessage = progressMessage_;
-    const UINT finishedMessage = finishedMessage_;
-    const bool started = runner_.Start(
-        [window, progressMessage, task = std::move(task)](const PelkArchive::CancellationToken& token) {
-            PelkArchive::TaskCallbacks callbacks;
-            callbacks.onProgress = [window, progressMessage](const PelkArchive::TaskProgress& progress) {
-                if (IsWindow(window))
-                    PostMessageW(window, progressMessage, 0, std::make_unique<ProgressPayload>(progress));
-            };
-            return task(token, callbacks);
-        },
-        [window, finishedMessage](const PelkArchive::ArchiveError& result) {
-            if (IsWindow(window))
-                PostMessageW(window, finishedMessage, 0, std::make_unique<ResultPayload>(result));
-        });
+    PelkArchive::TaskCallbacks callbacks;
+    callbacks.onProgress = PostProgressTo(GetHWND(), progressMessage_);
+    const bool started =
+        runner_.Start([callbacks, task = std::move(task)](
+                          const PelkArchive::CancellationToken& token) { return task(token, callbacks); },
+                      PostResultTo(GetHWND(), finishedMessage_));
     if (!started) Complete({PelkArchive::ArchiveErrorCode::Internal, 0, refusedMessage});
 }
 
@@ -78,8 +68,7 @@ void QuickProgressDialog::Complete(const PelkArchive::ArchiveError& result) {
 void QuickProgressDialog::ShowProgress(const PelkArchive::TaskProgress& progress) {
     const std::uint64_t completed = progress.completedBytes;
     const std::uint64_t total = progress.totalBytes;
-    if (auto* bar = m_pm.FindControl<QProgressBar>(L"progress"))
-        bar->setValue(total == 0 ? 0 : static_cast<int>(completed * 100 / total));
+    if (auto* bar = m_pm.FindControl<QProgressBar>(L"progress")) bar->setValue(WholePercent(progress));
     if (total != 0) {
         wchar_t percent[32];
         std::swprintf(percent, 32, L"%.1f%%", completed * 100.0 / static_cast<double>(total));

@@ -2,6 +2,8 @@
 // Each is a copy owned by its message.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -22,3 +24,22 @@ struct NoticePayload : MessagePayload {
     explicit NoticePayload(std::wstring value) : text(std::move(value)) {}
     std::wstring text;
 };
+
+// Worker-side callables that post a copy of each progress report, or of the result, to `window`
+// as `message` while the window exists; they capture nothing else.
+inline std::function<void(const PelkArchive::TaskProgress&)> PostProgressTo(HWND window, UINT message) {
+    return [window, message](const PelkArchive::TaskProgress& progress) {
+        if (IsWindow(window)) PostMessageW(window, message, 0, std::make_unique<ProgressPayload>(progress));
+    };
+}
+inline std::function<void(const PelkArchive::ArchiveError&)> PostResultTo(HWND window, UINT message) {
+    return [window, message](const PelkArchive::ArchiveError& result) {
+        if (IsWindow(window)) PostMessageW(window, message, 0, std::make_unique<ResultPayload>(result));
+    };
+}
+
+// The progress bar's value: whole percent of the bytes done, 0 while the total is unknown.
+inline int WholePercent(const PelkArchive::TaskProgress& progress) {
+    return progress.totalBytes == 0 ? 0
+                                    : static_cast<int>(progress.completedBytes * 100 / progress.totalBytes);
+}

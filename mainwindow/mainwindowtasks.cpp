@@ -1,5 +1,5 @@
-// The main window's archive operations: extract, test and delete, run on the window's task runner
-// while the task panel is shown.
+// The main window's archive operations: add, extract, test and delete, run on the window's task
+// runner while the task panel is shown; files dropped on the window; rows dragged out of an archive.
 //
 // Protocol with the worker: progress (WM_APP + 101) and notices (WM_APP + 103) are posted copies
 // freed by the window; the overwrite question (WM_APP + 104) is sent and the worker waits, its
@@ -54,10 +54,7 @@ struct OverwriteQuestion : MessagePayload {
 PelkArchive::TaskCallbacks MainWindow::MakeCallbacks() const {
     const HWND window = GetHWND();
     PelkArchive::TaskCallbacks callbacks;
-    callbacks.onProgress = [window](const PelkArchive::TaskProgress& progress) {
-        if (IsWindow(window))
-            PostMessageW(window, kProgressMessage, 0, std::make_unique<ProgressPayload>(progress));
-    };
+    callbacks.onProgress = PostProgressTo(window, kProgressMessage);
     callbacks.onMessage = [window](const std::wstring& text) {
         if (IsWindow(window)) PostMessageW(window, kNoticeMessage, 0, std::make_unique<NoticePayload>(text));
     };
@@ -93,11 +90,7 @@ void MainWindow::StartTask(const QString& title, PelkArchive::TaskRunner::Task t
     runner_.Join();
     reopenPath_ = reopenPath;
     SetTaskUi(true, title);
-    const HWND window = GetHWND();
-    const bool started = runner_.Start(std::move(task), [window](const PelkArchive::ArchiveError& result) {
-        if (IsWindow(window))
-            PostMessageW(window, kFinishedMessage, 0, std::make_unique<ResultPayload>(result));
-    });
+    const bool started = runner_.Start(std::move(task), PostResultTo(GetHWND(), kFinishedMessage));
     if (!started) SetTaskUi(false, {});
 }
 
@@ -239,9 +232,7 @@ LRESULT MainWindow::HandleTaskMessage(UINT message, LPARAM lParam) {
         case kProgressMessage: {
             const auto& progress = PayloadOf<ProgressPayload>(lParam)->progress;
             if (auto* bar = m_pm.FindControl<QProgressBar>(L"task_progress"))
-                bar->setValue(progress.totalBytes == 0
-                                  ? 0
-                                  : static_cast<int>(progress.completedBytes * 100 / progress.totalBytes));
+                bar->setValue(WholePercent(progress));
             if (!progress.currentItem.empty()) SetTaskText(QString::fromStdWString(progress.currentItem));
             return 0;
         }
