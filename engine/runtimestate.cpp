@@ -70,7 +70,8 @@ ArchiveError LoadRuntimeState(const std::filesystem::path& path, std::shared_ptr
     auto loaded = std::make_shared<RuntimeState>();
     if (!loaded->library.Load(path)) {
         return {ArchiveErrorCode::EngineNotLoaded, static_cast<std::int32_t>(Platform::GetLastError()),
-                L"Cannot load 7z.dll: " + Platform::WideFromPath(path)};
+                L"Cannot load 7z.dll: " + Platform::WideFromPath(path) + L" (" +
+                    Platform::WideFromUtf8(loaded->library.LoadError()) + L")"};
     }
     loaded->createObject = loaded->library.Resolve<CreateObjectFunc>("CreateObject");
     loaded->getNumberOfFormats = loaded->library.Resolve<GetNumberOfFormatsFunc>("GetNumberOfFormats");

@@ -41,6 +41,9 @@ struct RuntimeState {
 };
 
 // Loads the library at `path` and reads its handler table. On failure `state` is left untouched.
+// A library that does not load gives code 1 with the loader's reason in parentheses after the path,
+// and as systemCode the cause as platform/system/dynamiclibrary.h classifies it (2 missing file,
+// 5 no access, 193 not a library for this program, 126 anything else such as a missing dependency).
 ArchiveError LoadRuntimeState(const std::filesystem::path& path, std::shared_ptr<RuntimeState>& state);
 
 // Lower-cased with the standard library's wide-character mapping.

@@ -16,7 +16,14 @@ public:
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    // On failure the last error is ERROR_MOD_NOT_FOUND and LoadError() holds the loader's text.
+    // On failure LoadError() holds the loader's reason (without the path it starts with) and the
+    // last error says what the Windows loader would have reported for the same cause:
+    //   the error of opening the file itself: ERROR_FILE_NOT_FOUND (2), ERROR_PATH_NOT_FOUND (3),
+    //     ERROR_ACCESS_DENIED (5, also for a folder), ...;
+    //   ERROR_BAD_EXE_FORMAT (193): the file is not a shared library of this program's kind (not
+    //     ELF, too short, or another word size, byte order or machine);
+    //   ERROR_MOD_NOT_FOUND (126): anything else, such as a missing dependency or an unresolved
+    //     symbol, and every failure of a bare name that the loader searches for.
     bool Load(const std::filesystem::path& path);
     void Unload();
     bool IsLoaded() const { return handle_ != nullptr; }

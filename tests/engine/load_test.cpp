@@ -32,8 +32,6 @@ TEST(Load, FailuresReportTheirCodeAndKeepTheEngineAsItWas) {
         ArchiveErrorCode code;
         std::wstring message;
     } rows[] = {
-        {"missing file", "/nonexistent/7z.so", ArchiveErrorCode::EngineNotLoaded,
-         L"Cannot load 7z.dll: /nonexistent/7z.so"},
         {"missing entry point", Fake("no_create_object"), ArchiveErrorCode::EngineInvalid,
          L"7z.dll does not expose the required archive ABI"},
         {"no formats", Fake("no_formats"), ArchiveErrorCode::EngineInvalid,
@@ -55,6 +53,40 @@ TEST(Load, FailuresReportTheirCodeAndKeepTheEngineAsItWas) {
     EXPECT_EQ(engine.Formats().size(), count);
     std::unique_ptr<ArchiveSession> session;
     EXPECT_EQ(engine.Open("/nonexistent.7z", session, L"").code, ArchiveErrorCode::NotFound);
+}
+
+TEST(Load, ALibraryThatDoesNotLoadSaysWhy) {
+    // Every load failure used to report system code 126 and no reason, whatever the loader said.
+    PelkTest::TempDir dir;
+    PelkTest::WriteFile(dir / "text.so", std::string(200, 'x'));
+    PelkTest::WriteFile(dir / "empty.so", "");
+    std::filesystem::create_directory(dir / "folder.so");
+    std::filesystem::copy_file(Fake("table"), dir / "32bit.so");
+    PelkTest::RunPython("import sys\nwith open(sys.argv[1], 'r+b') as f: f.seek(4); f.write(b'\\x01')",
+                        {(dir / "32bit.so").string()});
+    const struct {
+        const char* name;
+        std::filesystem::path library;
+        std::int32_t systemCode;
+        std::wstring reason;
+    } rows[] = {
+        {"missing file", "/nonexistent/7z.so", 2,
+         L"cannot open shared object file: No such file or directory"},
+        {"missing folder", dir / "text.so/7z.so", 3, L"cannot open shared object file: Not a directory"},
+        {"folder", dir / "folder.so", 5, L"cannot read file data: Is a directory"},
+        {"text file", dir / "text.so", 193, L"invalid ELF header"},
+        {"empty file", dir / "empty.so", 193, L"file too short"},
+        {"other word size", dir / "32bit.so", 193, L"wrong ELF class: ELFCLASS32"},
+        {"unresolved symbol", Fake("unresolved"), 126, L"undefined symbol: PelkSymbolDefinedNowhere"},
+    };
+    ArchiveEngine engine;
+    for (const auto& row : rows) {
+        const ArchiveError error = engine.Load(row.library);
+        EXPECT_EQ(error.code, ArchiveErrorCode::EngineNotLoaded) << row.name;
+        EXPECT_EQ(error.systemCode, row.systemCode) << row.name;
+        EXPECT_EQ(error.message, L"Cannot load 7z.dll: " + row.library.wstring() + L" (" + row.reason + L")")
+            << row.name;
+    }
 }
 
 TEST(Load, OperationsBeforeLoadFail) {

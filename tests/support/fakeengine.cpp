@@ -2,6 +2,7 @@
 //   FAKE_NO_CREATE_OBJECT   lacks the CreateObject export
 //   FAKE_NO_FORMATS         reports zero formats
 //   FAKE_ALL_INVALID        every class ID has the wrong length
+//   FAKE_UNRESOLVED         needs a symbol nothing defines, so the loader refuses it
 //   (none)                  a table with malformed and valid handlers
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,13 @@ const FakeFormat kFormats[] = {
 }  // namespace
 
 extern "C" {
+
+#ifdef FAKE_UNRESOLVED
+int PelkSymbolDefinedNowhere();
+__attribute__((visibility("default"))) int CallsASymbolDefinedNowhere() {
+    return PelkSymbolDefinedNowhere();
+}
+#endif
 
 #ifndef FAKE_NO_CREATE_OBJECT
 __attribute__((visibility("default"))) HRESULT CreateObject(const void*, const void*, void** object) {
