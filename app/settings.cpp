@@ -12,11 +12,10 @@
 
 namespace {
 
-// Strict conversion: an invalid UTF-8 sequence is an error, not a replacement character.
+// Strict conversion: an invalid UTF-8 sequence is an error, not an escaped byte.
 std::wstring StrictWideFromUtf8(const std::string& text) {
-    std::wstring wide = Platform::WideFromUtf8(text);
-    if (Platform::Utf8FromWide(wide) != text) throw std::runtime_error("invalid UTF-8");
-    return wide;
+    if (!Platform::IsUtf8(text)) throw std::runtime_error("invalid UTF-8");
+    return Platform::WideFromUtf8(text);
 }
 
 std::int32_t ReadInteger(const nlohmann::json& object, const char* key, std::int32_t fallback) {
@@ -68,8 +67,10 @@ void SaveSettings(const AppSettings& settings) {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
         if (error) return;
-        const std::string folder = Platform::Utf8FromWide(settings.lastDirectory);
-        if (Platform::WideFromUtf8(folder) != settings.lastDirectory) return;
+        // JSON holds only UTF-8: a folder whose name is not (its bytes escaped in our text) is
+        // left out rather than written mangled, and the other settings are still saved.
+        std::string folder = Platform::Utf8FromWide(settings.lastDirectory);
+        if (!Platform::IsUtf8(folder)) folder.clear();
         const nlohmann::json root = {
             {"lastDirectory", folder},
             {"defaultFormat", settings.defaultFormat},

@@ -14,7 +14,7 @@ namespace PelkArchive {
 ArchiveError ErrorFromHResult(HRESULT result, ArchiveErrorCode fallback, std::wstring message);
 
 // Code Internal with the exception's text. The text is UTF-8 on this platform and is decoded as
-// such (invalid bytes become U+FFFD).
+// such (a byte that is not UTF-8 is kept as its escape character, see platform/text/utf.h).
 ArchiveError ErrorFromException(const std::exception& exception);
 ArchiveError ErrorFromUnknownException();
 

@@ -4,7 +4,8 @@ namespace Platform {
 
 namespace {
 
-constexpr wchar_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kNotDecoded = 0xFFFFFFFF;
 
 // Length of the sequence a lead byte starts, or 0 for a byte that cannot lead one.
 int SequenceLength(unsigned char lead) {
@@ -19,30 +20,48 @@ bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Decodes one sequence at `pos`; returns the code point or kReplacement and advances `pos`
-// by the bytes consumed (at least one).
+bool IsSurrogate(char32_t value) {
+    return value >= 0xD800 && value <= 0xDFFF;
+}
+
+bool IsEscapedByte(char32_t value) {
+    return value >= kFirstEscapedByte && value <= kLastEscapedByte;
+}
+
+// Decodes the valid sequence at `pos` and advances past it; kNotDecoded (and `pos` unchanged) when
+// the bytes there are not valid UTF-8.
 char32_t DecodeOne(std::string_view text, size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     const int length = SequenceLength(lead);
-    if (length == 1) return text[pos++];
-    if (length == 0) {
-        ++pos;
-        return kReplacement;
-    }
-    char32_t value = lead & (0x7F >> length);
+    if (length == 0 || pos + length > text.size()) return kNotDecoded;
+    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
-        // A truncated or interrupted sequence is replaced as one unit, up to the offending byte.
-        if (pos + i >= text.size() || !IsContinuation(static_cast<unsigned char>(text[pos + i]))) {
-            pos += i;
-            return kReplacement;
-        }
-        value = (value << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
+        const auto byte = static_cast<unsigned char>(text[pos + i]);
+        if (!IsContinuation(byte)) return kNotDecoded;
+        value = (value << 6) | (byte & 0x3F);
     }
     static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kMinimum[length] || value > 0x10FFFF || IsSurrogate(value)) return kNotDecoded;
     pos += length;
-    if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return kReplacement;
     return value;
+}
+
+void AppendUtf8(std::string& utf8, char32_t value) {
+    if (value < 0x80) {
+        utf8.push_back(static_cast<char>(value));
+    } else if (value < 0x800) {
+        utf8.push_back(static_cast<char>(0xC0 | (value >> 6)));
+        utf8.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    } else if (value < 0x10000) {
+        utf8.push_back(static_cast<char>(0xE0 | (value >> 12)));
+        utf8.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+        utf8.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    } else {
+        utf8.push_back(static_cast<char>(0xF0 | (value >> 18)));
+        utf8.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+        utf8.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+        utf8.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    }
 }
 
 }  // namespace
@@ -50,8 +69,20 @@ char32_t DecodeOne(std::string_view text, size_t& pos) {
 std::wstring WideFromUtf8(std::string_view utf8) {
     std::wstring wide;
     wide.reserve(utf8.size());
-    for (size_t pos = 0; pos < utf8.size();)
-        wide.push_back(static_cast<wchar_t>(DecodeOne(utf8, pos)));
+    for (size_t pos = 0; pos < utf8.size();) {
+        size_t next = pos;
+        const char32_t value = DecodeOne(utf8, next);
+        if (value != kNotDecoded && !IsEscapedByte(value)) {
+            wide.push_back(static_cast<wchar_t>(value));
+            pos = next;
+            continue;
+        }
+        // A byte of invalid UTF-8 becomes its escape character; so does each of the three bytes of
+        // a character from the escape range itself, so that they come back as they were.
+        if (value == kNotDecoded) next = pos + 1;
+        for (; pos < next; ++pos)
+            wide.push_back(static_cast<wchar_t>(0xEF00 + static_cast<unsigned char>(utf8[pos])));
+    }
     return wide;
 }
 
@@ -59,25 +90,20 @@ std::string Utf8FromWide(std::wstring_view wide) {
     std::string utf8;
     utf8.reserve(wide.size());
     for (wchar_t unit : wide) {
-        auto value = static_cast<char32_t>(unit);
-        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) value = kReplacement;
-        if (value < 0x80) {
-            utf8.push_back(static_cast<char>(value));
-        } else if (value < 0x800) {
-            utf8.push_back(static_cast<char>(0xC0 | (value >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-        } else if (value < 0x10000) {
-            utf8.push_back(static_cast<char>(0xE0 | (value >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-        } else {
-            utf8.push_back(static_cast<char>(0xF0 | (value >> 18)));
-            utf8.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-        }
+        const auto value = static_cast<char32_t>(unit);
+        if (IsEscapedByte(value))
+            utf8.push_back(static_cast<char>(value - 0xEF00));
+        else
+            AppendUtf8(utf8, value > 0x10FFFF ? kReplacement : value);
     }
     return utf8;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        if (DecodeOne(text, pos) == kNotDecoded) return false;
+    }
+    return true;
 }
 
 std::filesystem::path PathFromWide(std::wstring_view wide) {

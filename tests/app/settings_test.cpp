@@ -60,6 +60,18 @@ TEST_F(SettingsTest, SavesTheExactFormatAndReadsItBack) {
         << "no temporary file is left";
 }
 
+TEST_F(SettingsTest, AFolderNameThatIsNotUtf8IsLeftOutAndTheRestSaved) {
+    // Folder names keep bytes that are not UTF-8, which JSON cannot hold: writing one would throw
+    // and lose every other setting too.
+    AppSettings settings;
+    settings.lastDirectory = L"/home/v\uEFE9";
+    settings.windowWidth = 1100;
+    SaveSettings(settings);
+    const AppSettings loaded = LoadSettings();
+    EXPECT_EQ(loaded.lastDirectory, L"");
+    EXPECT_EQ(loaded.windowWidth, 1100);
+}
+
 TEST_F(SettingsTest, SaveIntoAnUncreatableFolderIsSilent) {
     WriteFile(dir / "blocker", "a file where the folder should be");
     ::setenv("LOCALAPPDATA", (dir / "blocker").c_str(), 1);

@@ -54,7 +54,7 @@ TEST(TaskRunner, EscapingExceptionsBecomeInternalErrors) {
 
     const ArchiveError invalid = RunToCompletion(
         [](const CancellationToken&) -> ArchiveError { throw std::runtime_error("bad \xE4 byte"); });
-    EXPECT_EQ(invalid.message, L"bad \uFFFD byte");
+    EXPECT_EQ(invalid.message, L"bad \uEFE4 byte") << "the byte is kept, escaped";
 
     const ArchiveError other = RunToCompletion([](const CancellationToken&) -> ArchiveError { throw 42; });
     EXPECT_EQ(other.code, ArchiveErrorCode::Internal);
