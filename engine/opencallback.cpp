@@ -45,7 +45,8 @@ HRESULT OpenCallback::GetStream(const wchar_t* name, IInStream** inStream) {
     if (!name || std::wcspbrk(name, L"/\\:")) return S_FALSE;
     auto* stream = new CInFileStream();
     Com::ComPtr<IInStream> holder(stream);
-    if (!stream->Open(archivePath_.parent_path() / Platform::PathFromWide(name))) return S_FALSE;
+    if (!stream->Open(archivePath_.parent_path() / Platform::PathFromWide(Com::TextFromLibrary(name))))
+        return S_FALSE;
     *inStream = holder.Detach();
     return S_OK;
 }

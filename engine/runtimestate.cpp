@@ -29,12 +29,11 @@ std::vector<std::wstring> SplitAtWhiteSpace(std::wstring_view text) {
 // Reads the four handler properties of one format; false when its class ID is not a 16-byte BSTR.
 bool ReadFormatRecord(GetHandlerProperty2Func getProperty, UInt32 index, FormatRecord& record) {
     Com::PropVariant value;
-    if (getProperty(index, HandlerProperty::kName, value.Receive()) == S_OK && value.Type() == VT_BSTR &&
-        value.Get().bstrVal)
-        record.name = value.Get().bstrVal;
+    if (getProperty(index, HandlerProperty::kName, value.Receive()) == S_OK && value.Type() == VT_BSTR)
+        record.name = Com::TextFromLibrary(value.Get().bstrVal);
     if (getProperty(index, HandlerProperty::kExtensions, value.Receive()) == S_OK &&
         value.Type() == VT_BSTR && value.Get().bstrVal) {
-        record.extensions = SplitAtWhiteSpace(value.Get().bstrVal);
+        record.extensions = SplitAtWhiteSpace(Com::TextFromLibrary(value.Get().bstrVal));
         for (const auto& extension : record.extensions)
             record.lowerExtensions.push_back(LowerCase(extension));
     }

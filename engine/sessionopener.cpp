@@ -50,7 +50,8 @@ void ReadItem(IInArchive* archive, UInt32 index, ArchiveItem& item) {
         if (archive->GetProperty(index, id, value.Receive()) != S_OK) value.Clear();
         return value.Get();
     };
-    if (const auto& v = read(ItemProperty::kPath); v.vt == VT_BSTR && v.bstrVal) item.path = v.bstrVal;
+    if (const auto& v = read(ItemProperty::kPath); v.vt == VT_BSTR)
+        item.path = Com::TextFromLibrary(v.bstrVal);
     if (item.path.empty()) item.path = L"[Content]";
     UInt64 number = 0;
     if (ReadUInt(read(ItemProperty::kSize), number)) item.size = number;
@@ -58,7 +59,8 @@ void ReadItem(IInArchive* archive, UInt32 index, ArchiveItem& item) {
     if (ReadUInt(read(ItemProperty::kAttributes), number))
         item.attributes = static_cast<std::uint32_t>(number);
     if (ReadUInt(read(ItemProperty::kCrc), number)) item.crc = static_cast<std::uint32_t>(number);
-    if (const auto& v = read(ItemProperty::kMethod); v.vt == VT_BSTR && v.bstrVal) item.method = v.bstrVal;
+    if (const auto& v = read(ItemProperty::kMethod); v.vt == VT_BSTR)
+        item.method = Com::TextFromLibrary(v.bstrVal);
     if (const auto& v = read(ItemProperty::kIsFolder); v.vt == VT_BOOL) item.isDirectory = v.boolVal != 0;
     if (const auto& v = read(ItemProperty::kEncrypted); v.vt == VT_BOOL) item.isEncrypted = v.boolVal != 0;
     if (const auto& v = read(ItemProperty::kModified); v.vt == VT_FILETIME)

@@ -40,8 +40,19 @@ static_assert(sizeof(PROPVARIANT) == 16);
 
 namespace Com {
 
-// Null when the allocation fails.
+// Text crosses to the library as UTF-16 inside 4-byte wchar_t: the library reads and writes a
+// character above U+FFFF as two elements, a high and a low surrogate. Our own wide text holds one
+// character per element. These two functions are the crossing, both ways:
+//
+// AllocString splits every character above U+FFFF into its surrogate pair (values above U+10FFFF,
+// which UTF-16 cannot carry, become U+FFFD); null when the allocation fails. Every text we hand the
+// library (names, passwords, property values) goes through it.
 BSTR AllocString(std::wstring_view text);
+// TextFromLibrary combines each surrogate pair of text the library handed over (a BSTR or a
+// wchar_t string; null gives empty) into one character. A lone surrogate, as a name made on
+// Windows may hold, is kept as it is: handed back to the library it is the same text again, and
+// written to disk it takes the three-byte form Platform::Utf8FromWide gives it.
+std::wstring TextFromLibrary(const wchar_t* text);
 void FreeString(BSTR text);
 // The byte length stored in front of the characters.
 UInt32 StringByteLength(BSTR text);

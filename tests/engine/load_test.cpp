@@ -104,7 +104,8 @@ TEST(Load, MalformedHandlersAreDroppedAndExtensionsSplit) {
     ASSERT_EQ(formats.size(), 2u) << "15- and 17-byte class IDs are left out";
     EXPECT_EQ(formats[0].name, L"zip");
     EXPECT_FALSE(formats[0].canUpdate);
-    EXPECT_EQ(formats[1].extensions, (std::vector<std::wstring>{L"7z", L"001", L"zip"}));
+    EXPECT_EQ(formats[1].extensions, (std::vector<std::wstring>{L"7z", L"001", L"zip", L"\U0001F4E6"}))
+        << "a surrogate pair from the library is one character";
     EXPECT_TRUE(formats[1].canUpdate);
 }
 

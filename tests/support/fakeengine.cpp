@@ -50,7 +50,7 @@ const FakeFormat kFormats[] = {
     {L"Bad15", L"b15", false, 15},
     {L"Bad17", L"b17", false, 17},
     {L"zip", L"zip", false, 16},
-    {L"7z", L"7z  001\tzip", true, 16},
+    {L"7z", L"7z  001\tzip \xD83D\xDCE6", true, 16},  // the last one is U+1F4E6 in UTF-16
 };
 #endif
 
