@@ -4,9 +4,13 @@
 #include "app/commandline.h"
 #include "app/programmodes.h"
 #include "platform/dui/paintmanager.h"
+#include "platform/text/characterlocale.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // After the toolkit, which sets the whole locale from the environment; before any window loads
+    // the engine library, which converts byte names with the character locale.
+    Platform::UseUtf8CharacterLocale();
     QApplication::setApplicationName(QStringLiteral("PelkCompress"));
     CPaintManagerUI::Initialize(application);
     const ProgramCommand command = ParseProgramCommand(QApplication::arguments());

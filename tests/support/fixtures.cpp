@@ -34,6 +34,19 @@ void MakeZipWithNames(const std::filesystem::path& archive, const std::vector<st
         arguments);
 }
 
+void MakeZipWithByteName(const std::filesystem::path& archive, const std::string& nameBytes) {
+    // zipfile sets the UTF-8 flag for every name that is not ASCII: write an ASCII stand-in of the
+    // same length and put the bytes in its place.
+    RunPython(
+        "import os, sys, zipfile\n"
+        "name = os.fsencode(sys.argv[2])\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    z.writestr(zipfile.ZipInfo('N' * len(name)), b'data')\n"
+        "data = open(sys.argv[1], 'rb').read().replace(b'N' * len(name), name)\n"
+        "open(sys.argv[1], 'wb').write(data)\n",
+        {archive.string(), nameBytes});
+}
+
 void MakeTarWithLinks(const std::filesystem::path& archive) {
     RunPython(
         "import io, sys, tarfile\n"

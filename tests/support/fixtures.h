@@ -19,6 +19,10 @@ void Make7zz(const std::filesystem::path& workingDirectory, const std::string& a
 // A ZIP whose entries carry the given names verbatim, each holding "data".
 void MakeZipWithNames(const std::filesystem::path& archive, const std::vector<std::string>& names);
 
+// A ZIP with one entry named by `nameBytes` as they are, without the UTF-8 flag, as archivers that
+// write names in the system's code page do; it holds "data".
+void MakeZipWithByteName(const std::filesystem::path& archive, const std::string& nameBytes);
+
 // A tar with plain.txt, then a symbolic link, a hard link and a FIFO, then after.txt.
 void MakeTarWithLinks(const std::filesystem::path& archive);
 

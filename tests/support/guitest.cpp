@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dui/paintmanager.h"
+#include "platform/text/characterlocale.h"
 #include "tests/support/testsupport.h"
 
 namespace PelkTest {
@@ -51,6 +52,7 @@ QWidget* Find(QWidget* root, const QString& name) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    Platform::UseUtf8CharacterLocale();  // as the program does after its toolkit
     CPaintManagerUI::SetResourcePath(PelkTest::BinaryFolder() / "skin");
     CPaintManagerUI::Initialize(application);
     PelkTest::MessageBoxRecorder guard;  // its destructor installs the failing answerer

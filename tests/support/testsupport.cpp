@@ -13,11 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/characterlocale.h"
 #include "platform/text/utf.h"
 
 extern char** environ;
 
 namespace PelkTest {
+
+namespace {
+// Before main, so before any test loads the engine library.
+[[maybe_unused]] const bool kUtf8CharacterLocale = Platform::UseUtf8CharacterLocale();
+}  // namespace
 
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
@@ -37,6 +43,21 @@ TempDir::~TempDir() {
         }
     }
     std::filesystem::remove_all(path_, error);
+}
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
+    if (old_)
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& content) {

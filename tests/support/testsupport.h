@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +31,20 @@ std::string ReadFile(const std::filesystem::path& path);
 // Every regular file below `root`, as relative path -> content.
 std::vector<std::pair<std::string, std::string>> FileTree(const std::filesystem::path& root);
 
+// Sets (or, given null, removes) an environment variable of this process and of the programs it
+// starts, and restores the old value on destruction.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char* name, const char* value);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
 struct ProcessResult {
     int exitCode = -1;
     std::string out;
@@ -49,7 +64,8 @@ std::filesystem::path EngineLibraryPath();
 // The folder holding the fake engine libraries built for the loader tests.
 std::filesystem::path FakeEngineFolder();
 
-// An engine loaded from the real library; fails the test when loading fails.
+// An engine loaded from the real library; fails the test when loading fails. Every test program
+// runs in a UTF-8 character locale, set before any engine is loaded, as the programs do.
 PelkArchive::ArchiveEngine& LoadedEngine();
 
 std::string Describe(const PelkArchive::ArchiveError& error);

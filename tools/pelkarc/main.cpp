@@ -6,6 +6,7 @@
 
 #include "engine/archiveengine.h"
 #include "engine/errormapping.h"
+#include "platform/text/characterlocale.h"
 #include "platform/text/utf.h"
 #include "tools/pelkarc/commandline.h"
 #include "tools/pelkarc/commands.h"
@@ -23,6 +24,7 @@ int Report(const PelkArchive::ArchiveError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Platform::UseUtf8CharacterLocale();  // before the engine library converts any name
     std::string problem;
     const auto line = PelkArc::ParseCommandLine(argc, argv, problem);
     if (!line) {
