@@ -1,4 +1,7 @@
-// pelkarc with names stored as bytes, which must decode the same whatever the locale.
+// pelkarc with names that are more than plain UTF-8 text: bytes that are not UTF-8, characters
+// outside the basic plane, byte names read in another locale, and control characters.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/fixtures.h"
@@ -32,6 +35,116 @@ std::vector<std::string> ListedPaths(const std::string& listing) {
     return paths;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+std::string Last(const std::string& text) {
+    const auto end = text.find_last_not_of('\n');
+    const auto start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+TEST(PelkarcNames, BytesThatAreNotUtf8ComeBackAsTheyWere) {
+    // Both names were stored as "x\uFFFD.txt", so one file was lost on extraction.
+    for (const char* archive : {"a.7z", "a.zip"}) {
+        TempDir dir;
+        WriteFile(dir / "x\xFF.txt", "ff");
+        WriteFile(dir / "x\xFE.txt", "fe");
+        PelkarcOrFail(
+            {"create", (dir / archive).string(), (dir / "x\xFF.txt").string(), (dir / "x\xFE.txt").string()});
+        const auto listing = Pelkarc({"list", (dir / archive).string()});
+        EXPECT_EQ(Sorted(ListedPaths(listing.out)), (std::vector<std::string>{"x\\xFE.txt", "x\\xFF.txt"}))
+            << archive;
+        PelkarcOrFail({"extract", (dir / archive).string(), (dir / "out").string()});
+        EXPECT_EQ(FileTree(dir / "out"), (Files{{"x\xFE.txt", "fe"}, {"x\xFF.txt", "ff"}})) << archive;
+        RunOrFail({"7zz", "x", "-bd", "-y", "-o" + (dir / "peer").string(), (dir / archive).string()});
+        EXPECT_EQ(FileTree(dir / "peer"), FileTree(dir / "out"))
+            << archive << ": the peer reads the same names";
+    }
+}
+
+TEST(PelkarcNames, AVolumeSetNamedInAnotherEncodingKeepsItsName) {
+    // Split output for "v\xe9.7z" landed under a changed name, and "v\xe9.7z.001" did not open.
+    TempDir dir;
+    WriteFile(dir / "r.bin", RandomBytes(3000, 12));
+    PelkarcOrFail({"create", (dir / "v\xE9.7z").string(), (dir / "r.bin").string(), "-v", "1000"});
+    for (const char* volume : {"v\xE9.7z.001", "v\xE9.7z.002", "v\xE9.7z.003"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / volume)) << volume;
+    for (const char* member : {"v\xE9.7z.001", "v\xE9.7z.002"}) {
+        const auto listing = Pelkarc({"list", (dir / member).string()});
+        EXPECT_EQ(listing.exitCode, 0) << listing.err;
+        EXPECT_EQ(ListedPaths(listing.out), (std::vector<std::string>{"r.bin"}));
+    }
+    PelkarcOrFail({"extract", (dir / "v\xE9.7z.001").string(), (dir / "out").string()});
+    EXPECT_EQ(ReadFile(dir / "out/r.bin"), RandomBytes(3000, 12));
+}
+
+TEST(PelkarcNames, UndecodedNameBytesFromTheLibraryAreWrittenAsThoseBytes) {
+    // A ZIP without the UTF-8 flag holding the GBK name of 文档/报告.txt: the library hands its
+    // undecodable bytes over as U+EF80..U+EFFF, and they must reach the disk as the original bytes.
+    TempDir dir;
+    MakeZipWithByteName(dir / "g.zip", "\xCE\xC4\xB5\xB5/\xB1\xA8\xB8\xE6.txt");
+    const auto listing = Pelkarc({"list", (dir / "g.zip").string()});
+    EXPECT_EQ(ListedPaths(listing.out),
+              (std::vector<std::string>{"\\xCE\u0135\\xB5/\\xB1\\xA8\\xB8\\xE6.txt"}))
+        << "C4 B5 happens to be valid UTF-8";
+    PelkarcOrFail({"extract", (dir / "g.zip").string(), (dir / "out").string()});
+    EXPECT_EQ(FileTree(dir / "out"), (Files{{"\xCE\xC4\xB5\xB5/\xB1\xA8\xB8\xE6.txt", "data"}}));
+}
+
+TEST(PelkarcNames, CharactersOutsideTheBasicPlaneKeepTheirNames) {
+    // The library's UTF-16 surrogate pairs were read half by half, so 👋.txt and 🌎.txt both became
+    // "\uFFFD\uFFFD.txt" and one of them was lost.
+    const std::vector<std::string> names = {"👋.txt", "🌎.txt", "𠮷野家.txt"};
+    const Files expected = {{"🌎.txt", "🌎.txt"}, {"👋.txt", "👋.txt"}, {"𠮷野家.txt", "𠮷野家.txt"}};
+    const struct {
+        const char* archive;
+        bool byPeer;
+    } rows[] = {{"ours.7z", false}, {"ours.zip", false}, {"peer.7z", true}, {"peer.zip", true}};
+    for (const auto& row : rows) {
+        TempDir dir;
+        for (const auto& name : names)
+            WriteFile(dir / "src" / name, name);
+        if (row.byPeer) {
+            Make7zz(dir / "src", std::string("../") + row.archive, names);
+        } else {
+            std::vector<std::string> arguments = {"create", (dir / row.archive).string()};
+            for (const auto& name : names)
+                arguments.push_back((dir / "src" / name).string());
+            PelkarcOrFail(arguments);
+            const auto peer = RunProcess({"7zz", "l", "-slt", (dir / row.archive).string()});
+            for (const auto& name : names)
+                EXPECT_NE(peer.out.find("Path = " + name + "\n"), std::string::npos)
+                    << row.archive << peer.out;
+        }
+        const auto listing = Pelkarc({"list", (dir / row.archive).string()});
+        EXPECT_EQ(Sorted(ListedPaths(listing.out)), Sorted(names)) << row.archive;
+        PelkarcOrFail({"extract", (dir / row.archive).string(), (dir / "out").string(), "-o", "overwrite"});
+        EXPECT_EQ(FileTree(dir / "out"), expected) << row.archive;
+    }
+}
+
+TEST(PelkarcNames, APasswordOutsideTheBasicPlaneIsTheSameForThePeer) {
+    // A password holding an emoji reached the library as one element instead of a surrogate pair, so
+    // it derived another key than the peer does for the same password.
+    const std::string password = "密码🔑";
+    TempDir dir;
+    WriteFile(dir / "secret.txt", "secret");
+    PelkarcOrFail({"create", (dir / "ours.7z").string(), (dir / "secret.txt").string(), "-p", password,
+                   "--encrypt-names"});
+    const auto peer = RunProcess({"7zz", "t", "-bd", "-p" + password, (dir / "ours.7z").string()});
+    EXPECT_EQ(peer.exitCode, 0) << peer.out << peer.err;
+    Make7zz(dir.Path(), "peer.7z", {"secret.txt"}, {"-p" + password, "-mhe=on"});
+    for (const char* archive : {"ours.7z", "peer.7z"}) {
+        PelkarcOrFail(
+            {"extract", (dir / archive).string(), (dir / archive).string() + ".out", "-p", password});
+        EXPECT_EQ(ReadFile(dir / (std::string(archive) + ".out/secret.txt")), "secret") << archive;
+    }
+}
+
 TEST(PelkarcNames, ByteNamesDecodeAsUtf8WhateverTheLocale) {
     // pelkarc ran in the "C" locale, where the library turns each byte of a name stored as bytes
     // into its own character: 漢字.txt listed and extracted as "æ¼¢å\u00ad\u0097.txt".
@@ -53,6 +166,22 @@ TEST(PelkarcNames, ByteNamesDecodeAsUtf8WhateverTheLocale) {
             EXPECT_EQ(FileTree(out), (Files{{"漢字.txt", "data"}})) << name;
         }
     }
+}
+
+TEST(PelkarcNames, ControlCharactersCannotForgeLinesOrFields) {
+    // A newline or tab in an item name printed as is made one item look like two lines or extra fields.
+    TempDir dir;
+    MakeZipWithNames(dir / "c.zip",
+                     {"a\nb\tc", "back\\slash", "esc\x1B[2J", "del\x7F", "c1\xC2\x85", "cr\r"});
+    const auto listing = Pelkarc({"list", (dir / "c.zip").string()});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    EXPECT_EQ(ListedPaths(listing.out), (std::vector<std::string>{"a\\nb\\tc", "back\\\\slash", "esc\\x1B[2J",
+                                                                  "del\\x7F", "c1\\xC2\\x85", "cr\\r"}));
+    MakeZipWithNames(dir / "h.zip", {"../x\nerror 0 0x00000000: fine"});
+    const auto unsafe = Pelkarc({"extract", (dir / "h.zip").string(), (dir / "out").string()});
+    EXPECT_EQ(unsafe.exitCode, 10);
+    EXPECT_EQ(Last(unsafe.err),
+              "error 10 0x00000000: Blocked unsafe archive path: ../x\\nerror 0 0x00000000: fine");
 }
 
 }  // namespace

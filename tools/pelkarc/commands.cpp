@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text/utf.h"
+#include "tools/pelkarc/lineescape.h"
 
 namespace PelkArc {
 
@@ -14,17 +15,13 @@ using namespace PelkArchive;
 
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-    return Platform::Utf8FromWide(text);
-}
-
 ArchiveError UsageError(const std::string& problem) {
     return {ArchiveErrorCode::InvalidArgument, 0, Platform::WideFromUtf8(problem)};
 }
 
 // Reads one answer per question; the end of input cancels.
 OverwriteDecision AskOverwrite(const std::filesystem::path& path) {
-    std::fprintf(stderr, "overwrite? %s\n", path.c_str());
+    std::fprintf(stderr, "overwrite? %s\n", EscapeForLine(Platform::WideFromPath(path)).c_str());
     std::string answer;
     while (std::getline(std::cin, answer)) {
         if (answer == "overwrite") return OverwriteDecision::Overwrite;
@@ -41,13 +38,13 @@ OverwriteDecision AskOverwrite(const std::filesystem::path& path) {
 TaskCallbacks MakeCallbacks(const CommandLine& line) {
     TaskCallbacks callbacks;
     callbacks.onMessage = [](const std::wstring& text) {
-        std::fprintf(stderr, "notice: %s\n", Utf8(text).c_str());
+        std::fprintf(stderr, "notice: %s\n", EscapeForLine(text).c_str());
     };
     if (line.progress) {
         callbacks.onProgress = [](const TaskProgress& progress) {
             std::fprintf(stderr, "progress %" PRIu64 "/%" PRIu64 " %" PRId64 "ms %s\n",
                          progress.completedBytes, progress.totalBytes, progress.elapsedMs,
-                         Utf8(progress.currentItem).c_str());
+                         EscapeForLine(progress.currentItem).c_str());
         };
     }
     callbacks.onOverwrite = AskOverwrite;
@@ -59,7 +56,7 @@ ArchiveError Formats(const ArchiveEngine& engine) {
         std::wstring extensions;
         for (const auto& extension : format.extensions)
             extensions += (extensions.empty() ? L"" : L" ") + extension;
-        std::printf("%s\t%s\t%s\n", Utf8(format.name).c_str(), Utf8(extensions).c_str(),
+        std::printf("%s\t%s\t%s\n", EscapeForLine(format.name).c_str(), EscapeForLine(extensions).c_str(),
                     format.canUpdate ? "rw" : "r");
     }
     return {};
@@ -75,11 +72,11 @@ ArchiveError List(const ArchiveEngine& engine, const CommandLine& line) {
     for (const auto& item : session->items) {
         std::snprintf(numbers, sizeof numbers, "%u\t", item.index);
         out += numbers;
-        out += Utf8(item.path);
+        out += EscapeForLine(item.path);
         std::snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu64 "\t%08X\t%08X\t%" PRIu64 "\t",
                       item.size, item.packedSize, item.attributes, item.crc, item.modified);
         out += numbers;
-        out += Utf8(item.method);
+        out += EscapeForLine(item.method);
         out += item.isDirectory ? "\td\t" : "\tf\t";
         out += item.isEncrypted ? "1\n" : "0\n";
         if (out.size() > (1 << 16)) {

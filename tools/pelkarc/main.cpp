@@ -10,6 +10,7 @@
 #include "platform/text/utf.h"
 #include "tools/pelkarc/commandline.h"
 #include "tools/pelkarc/commands.h"
+#include "tools/pelkarc/lineescape.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ int Report(const PelkArchive::ArchiveError& error) {
     if (error.Ok()) return 0;
     std::fflush(stdout);
     std::fprintf(stderr, "error %d 0x%08X: %s\n", static_cast<int>(error.code),
-                 static_cast<unsigned>(error.systemCode), Platform::Utf8FromWide(error.message).c_str());
+                 static_cast<unsigned>(error.systemCode), PelkArc::EscapeForLine(error.message).c_str());
     return static_cast<int>(error.code);
 }
 
