@@ -82,11 +82,17 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
         if (index >= session->items.size())
             return {ArchiveErrorCode::InvalidArgument, 0, L"Invalid archive item index"};
     }
+    // The handlers walk the index list in step with their own item order and expect it ascending
+    // and without repeats (the cab handler crashes on 2,1 and extracts an item not asked for on 1,1).
+    std::vector<std::uint32_t> ordered(indices);
+    std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
     Com::ComPtr<ExtractCallback> callback(
         new ExtractCallback(session->Handler(), session->items, options, token, callbacks, testMode));
     const HRESULT result = session->Handler()->Extract(
-        indices.empty() ? nullptr : indices.data(),
-        indices.empty() ? 0xFFFFFFFF : static_cast<UInt32>(indices.size()), testMode ? 1 : 0, callback.Get());
+        ordered.empty() ? nullptr : ordered.data(),
+        ordered.empty() ? 0xFFFFFFFF : static_cast<UInt32>(ordered.size()), testMode ? 1 : 0, callback.Get());
+    callback->Finish();
     if (token.IsCancelled())
         return {ArchiveErrorCode::Cancelled, E_ABORT,
                 testMode ? L"Archive test cancelled" : L"Extraction cancelled"};

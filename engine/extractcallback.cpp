@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "engine/callbackguard.h"
@@ -14,9 +16,7 @@ namespace PelkArchive {
 
 namespace {
 
-HRESULT ResultFromErrorCode(const std::error_code& error) {
-    return HRESULT_FROM_WIN32(Platform::Win32ErrorFromErrno(error.value()));
-}
+const wchar_t kItemFailed[] = L"Archive extraction or test failed";
 
 // A POSIX file type other than a regular file or folder: a symbolic link, device, pipe or socket.
 bool IsSpecialFileType(UInt32 mode) {
@@ -33,6 +33,19 @@ std::filesystem::path ResolveRoot(const std::filesystem::path& destination) {
     return std::filesystem::absolute(destination);  // throws on failure
 }
 
+// The item's path below the destination: lexically normal, "." components dropped, a trailing
+// separator naming the folder before it, empty for the destination itself.
+std::filesystem::path RelativeOutputPath(const std::wstring& itemPath) {
+    auto relative = Platform::PathFromWide(itemPath).lexically_normal();
+    if (!relative.has_filename()) relative = relative.parent_path();
+    if (relative == ".") relative.clear();
+    return relative;
+}
+
+size_t Depth(const std::filesystem::path& path) {
+    return static_cast<size_t>(std::distance(path.begin(), path.end()));
+}
+
 }  // namespace
 
 ExtractCallback::ExtractCallback(IInArchive* archive, const std::vector<ArchiveItem>& items,
@@ -44,7 +57,9 @@ ExtractCallback::ExtractCallback(IInArchive* archive, const std::vector<ArchiveI
       token_(std::move(token)),
       callbacks_(std::move(callbacks)),
       testMode_(testMode) {
-    if (!testMode_) root_ = ResolveRoot(options_.destination);
+    if (testMode_) return;
+    root_ = ResolveRoot(options_.destination);
+    tree_.OpenRoot(root_);  // a failure is reported by the first item that needs the root
 }
 
 HRESULT ExtractCallback::QueryInterface(const GUID& iid, void** object) {
@@ -76,7 +91,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** outStrea
 }
 
 HRESULT ExtractCallback::GetStreamBody(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) {
-    output_.Reset();
+    DiscardOutput();  // the previous item never got its result: it is not kept
     current_ = nullptr;
     outputPath_.clear();
     if (token_.IsCancelled()) return E_ABORT;
@@ -85,97 +100,157 @@ HRESULT ExtractCallback::GetStreamBody(UInt32 index, ISequentialOutStream** outS
     if (askExtractMode != AskMode::kExtract || testMode_) return S_OK;
 
     const std::wstring& itemPath = current_->path;
-    if (!IsSafeArchivePath(itemPath)) {
-        Record({ArchiveErrorCode::UnsafePath, 0, L"Blocked unsafe archive path: " + itemPath});
-        return E_ABORT;
-    }
-    if (IsLink(*current_)) {
+    if (!IsSafeArchivePath(itemPath)) return BlockUnsafePath();
+    attributes_ = AttributesWithPosixMode(*current_);
+    if (IsLink(*current_, attributes_)) {
         if (callbacks_.onMessage) callbacks_.onMessage(L"Skipped link: " + itemPath);
         return S_OK;
     }
-    outputPath_ = (root_ / Platform::PathFromWide(itemPath).lexically_normal()).lexically_normal();
+    const auto relative = RelativeOutputPath(itemPath);
+    outputPath_ = (root_ / relative).lexically_normal();
     if (!IsWithinRoot(outputPath_, root_)) {
         Record({ArchiveErrorCode::UnsafePath, 0, L"Blocked destination escape: " + itemPath});
         return E_ABORT;
     }
-    std::error_code error;
-    if (current_->isDirectory) {
-        std::filesystem::create_directories(outputPath_, error);
-        return error ? ResultFromErrorCode(error) : S_OK;
-    }
-    if (outputPath_.parent_path() != lastParent_) {
-        std::filesystem::create_directories(outputPath_.parent_path(), error);
-        if (error) return ResultFromErrorCode(error);
-        lastParent_ = outputPath_.parent_path();
-    }
-    const auto status = std::filesystem::symlink_status(outputPath_, error);
-    if (error && error != std::errc::no_such_file_or_directory)
-        throw std::filesystem::filesystem_error("exists", outputPath_, error);
-    if (std::filesystem::exists(status)) {
-        HRESULT result = S_OK;
-        if (!ResolveExisting(result)) return result;
-    }
-    return CreateOutput(outStream);
+    if (current_->isDirectory || relative.empty()) return MakeFolder(relative);
+    return OpenOutput(relative, outStream);
+}
+
+// Formats without Windows attributes (tar, cpio) carry the mode only in the POSIX property; folding
+// it into the word lets one rule restore modes for every format.
+DWORD ExtractCallback::AttributesWithPosixMode(const ArchiveItem& item) const {
+    if (Platform::PosixModeFromAttributes(item.attributes)) return item.attributes;
+    Com::PropVariant value;
+    if (archive_->GetProperty(item.index, ItemProperty::kPosixAttributes, value.Receive()) != S_OK ||
+        value.Type() != VT_UI4 || (value.Get().ulVal & 0xFFFF) == 0)
+        return item.attributes;
+    return item.attributes | FILE_ATTRIBUTE_UNIX_EXTENSION | ((value.Get().ulVal & 0xFFFF) << 16);
 }
 
 // Links are never created: a link property, the reparse-point attribute or a POSIX type other than
-// file or folder (in the attribute word or the POSIX property) marks the item as one.
-bool ExtractCallback::IsLink(const ArchiveItem& item) const {
+// file or folder marks the item as one.
+bool ExtractCallback::IsLink(const ArchiveItem& item, DWORD attributes) const {
     Com::PropVariant value;
     for (PROPID id : {ItemProperty::kSymbolicLink, ItemProperty::kHardLink}) {
         archive_->GetProperty(item.index, id, value.Receive());
         if (value.Type() != VT_EMPTY) return true;
     }
-    if (item.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-    if (IsSpecialFileType(Platform::PosixModeFromAttributes(item.attributes))) return true;
-    if (archive_->GetProperty(item.index, ItemProperty::kPosixAttributes, value.Receive()) == S_OK &&
-        value.Type() == VT_UI4)
-        return IsSpecialFileType(value.Get().ulVal);
-    return false;
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+           IsSpecialFileType(Platform::PosixModeFromAttributes(attributes));
 }
 
-bool ExtractCallback::ResolveExisting(HRESULT& result) {
-    result = S_OK;
-    OverwriteMode mode = options_.overwriteMode;
-    if (overwriteAll_ || mode == OverwriteMode::Overwrite) return true;
-    if (skipAll_ || mode == OverwriteMode::Skip) return false;
-    if (mode == OverwriteMode::Ask) {
-        if (!callbacks_.onOverwrite) return false;
-        switch (callbacks_.onOverwrite(outputPath_)) {
-            case OverwriteDecision::Cancel:
-                token_.Cancel();
-                result = E_ABORT;
-                return false;
-            case OverwriteDecision::OverwriteAll:
-                overwriteAll_ = true;
-                return true;
-            case OverwriteDecision::Skip:
-                return false;
-            case OverwriteDecision::SkipAll:
-                skipAll_ = true;
-                return false;
-            case OverwriteDecision::Rename:
-                mode = OverwriteMode::Rename;
-                break;
-            default:
-                return true;
-        }
+// A link or a file where the item needs a folder could lead outside the destination: it is refused
+// as an unsafe path is, before anything of the item is written.
+HRESULT ExtractCallback::BlockUnsafePath() {
+    Record({ArchiveErrorCode::UnsafePath, 0, L"Blocked unsafe archive path: " + current_->path});
+    return E_ABORT;
+}
+
+HRESULT ExtractCallback::MakeFolder(const std::filesystem::path& relative) {
+    switch (tree_.Enter(relative)) {
+        case Platform::WalkResult::Blocked:
+            return BlockUnsafePath();
+        case Platform::WalkResult::Failed:
+            return Platform::LastErrorAsHResult();
+        case Platform::WalkResult::Entered:
+            break;
     }
-    outputPath_ = MakeUniquePath(outputPath_);
-    return true;
+    if (current_->isDirectory && !relative.empty())
+        folders_.push_back({relative, attributes_, current_->modified});
+    return S_OK;
 }
 
-HRESULT ExtractCallback::CreateOutput(ISequentialOutStream** outStream) {
+HRESULT ExtractCallback::OpenOutput(const std::filesystem::path& relative, ISequentialOutStream** outStream) {
+    switch (tree_.Enter(relative.parent_path())) {
+        case Platform::WalkResult::Blocked:
+            return BlockUnsafePath();
+        case Platform::WalkResult::Failed:
+            return RecordCannotCreate();
+        case Platform::WalkResult::Entered:
+            break;
+    }
+    // Creating first and asking only when the name is taken spares new files a status query.
+    Platform::FileHandle file;
+    const std::string name = relative.filename().native();
+    switch (staged_.CreateNew(tree_.Current(), name, file)) {
+        case Platform::StagedFile::Outcome::Failed:
+            return RecordCannotCreate();
+        case Platform::StagedFile::Outcome::Exists:
+            if (const HRESULT result = CreateForExisting(name, file); result != S_OK || !file.IsOpen())
+                return result;
+            break;
+        case Platform::StagedFile::Outcome::Created:
+            break;
+    }
     Com::ComPtr<COutFileStream> stream(new COutFileStream());
-    if (!stream->Create(outputPath_)) {
-        const DWORD error = Platform::GetLastError();
-        Record({ArchiveErrorCode::IoError, static_cast<std::int32_t>(error),
-                L"Cannot create output: " + Platform::WideFromPath(outputPath_)});
-        return Platform::LastErrorAsHResult();
-    }
+    stream->Adopt(std::move(file));
     output_ = stream;
     *outStream = stream.Detach();
     return S_OK;
+}
+
+// S_OK with `file` closed means the item is skipped.
+HRESULT ExtractCallback::CreateForExisting(const std::string& name, Platform::FileHandle& file) {
+    switch (ChooseForExisting()) {
+        case ExistingChoice::Skip:
+            return S_OK;
+        case ExistingChoice::Cancel:
+            token_.Cancel();
+            return E_ABORT;
+        case ExistingChoice::Rename:
+            return CreateRenamed(name, file) ? S_OK : RecordCannotCreate();
+        case ExistingChoice::Replace:
+            break;
+    }
+    return staged_.CreateReplacement(tree_.Current(), name, file) ? S_OK : RecordCannotCreate();
+}
+
+// The first free numbered name, taken by exclusive creation so that no existing entry is reused.
+bool ExtractCallback::CreateRenamed(const std::string& name, Platform::FileHandle& file) {
+    for (int n = 1; n <= kMaxUniqueNameNumber; ++n) {
+        const std::string candidate = NumberedFileName(name, n);
+        switch (staged_.CreateNew(tree_.Current(), candidate, file)) {
+            case Platform::StagedFile::Outcome::Created:
+                outputPath_.replace_filename(candidate);
+                return true;
+            case Platform::StagedFile::Outcome::Failed:
+                return false;
+            case Platform::StagedFile::Outcome::Exists:
+                break;
+        }
+    }
+    return false;
+}
+
+ExtractCallback::ExistingChoice ExtractCallback::ChooseForExisting() {
+    const OverwriteMode mode = options_.overwriteMode;
+    if (overwriteAll_ || mode == OverwriteMode::Overwrite) return ExistingChoice::Replace;
+    if (skipAll_ || mode == OverwriteMode::Skip) return ExistingChoice::Skip;
+    if (mode == OverwriteMode::Rename) return ExistingChoice::Rename;
+    if (!callbacks_.onOverwrite) return ExistingChoice::Skip;
+    switch (callbacks_.onOverwrite(outputPath_)) {
+        case OverwriteDecision::Cancel:
+            return ExistingChoice::Cancel;
+        case OverwriteDecision::OverwriteAll:
+            overwriteAll_ = true;
+            return ExistingChoice::Replace;
+        case OverwriteDecision::Skip:
+            return ExistingChoice::Skip;
+        case OverwriteDecision::SkipAll:
+            skipAll_ = true;
+            return ExistingChoice::Skip;
+        case OverwriteDecision::Rename:
+            return ExistingChoice::Rename;
+        default:
+            return ExistingChoice::Replace;
+    }
+}
+
+HRESULT ExtractCallback::RecordCannotCreate() {
+    const DWORD error = Platform::GetLastError();
+    Record({ArchiveErrorCode::IoError, static_cast<std::int32_t>(error),
+            L"Cannot create output: " + Platform::WideFromPath(outputPath_)});
+    return Platform::LastErrorAsHResult();
 }
 
 HRESULT ExtractCallback::PrepareOperation(Int32) {
@@ -186,31 +261,79 @@ HRESULT ExtractCallback::SetOperationResult(Int32 opRes) {
     return GuardCallback(error_, [&] { return SetOperationResultBody(opRes); });
 }
 
+HRESULT ExtractCallback::SetOperationResultBody(Int32 opRes) {
+    if (output_) {
+        if (opRes == OperationResult::kOk && output_->WriteError() == 0) {
+            KeepOutput();
+        } else {
+            if (const DWORD error = output_->WriteError())
+                Record({ArchiveErrorCode::IoError, static_cast<std::int32_t>(error),
+                        L"Cannot write output: " + Platform::WideFromPath(outputPath_)});
+            DiscardOutput();
+        }
+    }
+    RecordItemResult(opRes);
+    return token_.IsCancelled() ? E_ABORT : S_OK;
+}
+
 // Times and attributes are set through the still open descriptor (closing does not change them),
-// which spares two path lookups per file.
-void ExtractCallback::FinishOutputFile() {
+// which spares two path lookups per file; then the file takes its name.
+void ExtractCallback::KeepOutput() {
     auto& file = output_->File();
     if (options_.restoreTimes && current_->modified != 0)
         Platform::SetFileModifiedTime(file, Platform::FileTimeFromTicks(current_->modified));
-    if (current_->attributes != 0) Platform::SetFileAttributes(file, current_->attributes);
+    if (attributes_ != 0) Platform::RestoreFileAttributes(file, attributes_);
     output_->Close();
     output_.Reset();
+    if (!staged_.Commit()) RecordCannotCreate();
 }
 
-HRESULT ExtractCallback::SetOperationResultBody(Int32 opRes) {
-    if (output_) FinishOutputFile();
-    // The 7z handler reports a wrong password for encrypted data as a data or CRC error.
-    const bool dataErrorOfEncrypted =
-        current_ && current_->isEncrypted &&
-        (opRes == OperationResult::kDataError || opRes == OperationResult::kCrcError);
-    if (opRes == OperationResult::kWrongPassword || dataErrorOfEncrypted) {
-        Record({ArchiveErrorCode::WrongPassword, opRes, L"The archive password is incorrect"});
-    } else if (opRes != OperationResult::kOk && error_.Ok()) {
-        const auto code =
-            opRes == OperationResult::kCrcError ? ArchiveErrorCode::DataError : ArchiveErrorCode::IoError;
-        Record({code, opRes, L"Archive extraction or test failed"});
+void ExtractCallback::DiscardOutput() {
+    if (output_) output_->Close();
+    output_.Reset();
+    staged_.Discard();
+}
+
+void ExtractCallback::RecordItemResult(Int32 opRes) {
+    const bool encrypted = current_ && current_->isEncrypted;
+    if (opRes == OperationResult::kOk) {
+        passwordProven_ = passwordProven_ || encrypted;
+        return;
     }
-    return token_.IsCancelled() ? E_ABORT : S_OK;
+    const bool damaged = opRes == OperationResult::kDataError || opRes == OperationResult::kCrcError;
+    if (opRes == OperationResult::kWrongPassword || (damaged && encrypted && !passwordProven_)) {
+        Record({ArchiveErrorCode::WrongPassword, opRes, L"The archive password is incorrect"});
+    } else if (error_.Ok()) {
+        const auto code = opRes == OperationResult::kUnsupportedMethod ? ArchiveErrorCode::Unsupported
+                                                                       : ArchiveErrorCode::DataError;
+        Record({code, opRes, kItemFailed});
+    }
+}
+
+void ExtractCallback::Finish() {
+    GuardCallback(error_, [&] {
+        DiscardOutput();
+        ApplyFolderAttributes();
+        return S_OK;
+    });
+}
+
+// Deepest first: a parent made read-only (or without search permission) must not stand in the way
+// of its children, and setting a child's mode or time does not re-date its parent. A folder that
+// cannot be set keeps what it has, as a file whose time cannot be set does.
+void ExtractCallback::ApplyFolderAttributes() {
+    std::stable_sort(folders_.begin(), folders_.end(),
+                     [](const auto& a, const auto& b) { return Depth(a.relative) > Depth(b.relative); });
+    for (const auto& folder : folders_) {
+        std::optional<unsigned> mode;
+        if (Platform::PosixModeFromAttributes(folder.attributes))
+            mode = Platform::RestoredMode(folder.attributes);
+        std::optional<FILETIME> modified;
+        if (options_.restoreTimes && folder.modified != 0)
+            modified = Platform::FileTimeFromTicks(folder.modified);
+        if (mode || modified) tree_.SetModeAndTime(folder.relative, mode, modified);
+    }
+    folders_.clear();
 }
 
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password) {

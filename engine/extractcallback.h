@@ -1,6 +1,36 @@
-// The callback the library drives during Extract and Test. It is where the extraction rules are
-// enforced: unsafe item paths stop everything, links are never created, existing files follow the
-// overwrite mode or the user's answer, and written files get their times and attributes.
+// The callback the library drives during Extract and Test, and the place where the extraction rules
+// are enforced. The library calls it on the thread that runs the operation, item by item:
+// GetStream, PrepareOperation, writes to the stream, SetOperationResult.
+//
+// Where files go:
+// - Unsafe item paths (extractpaths.h) stop everything with UnsafePath.
+// - Below the destination folder no link is ever followed: folders are walked with descriptors
+//   (NoFollowFolderTree), and a link or a non-folder where a folder is expected stops the
+//   extraction exactly as an unsafe path does. The destination itself may be a link.
+// - Links are never created; link items are skipped with a "Skipped link: " notice.
+// - A new file is created exclusively (StagedFile), so it can never open something that exists.
+//   An existing entry that is to be overwritten, whatever it is (file, link, hard link, read-only
+//   file), is replaced by a temporary beside it that is renamed over it only once the item's
+//   result is OK: the old file survives a failed item, and a link is swapped, never written
+//   through. Skip touches nothing; rename creates the numbered name exclusively.
+// - An item that fails (password, damaged data, write error, cancel, or left unfinished by the
+//   library) leaves nothing behind: its new file or temporary is removed.
+//
+// What a file gets: its modification time (when asked) and its attributes; a POSIX mode comes from
+// the attribute word or, when that carries none (tar, cpio), from the item's POSIX property, and is
+// masked by the process umask. Folder items get theirs in Finish, after their contents, deepest
+// first, since a read-only or older-dated folder would otherwise block or re-date its own filling.
+//
+// Item failures, in this order (a wrong password replaces an earlier failure; the others are kept
+// only when nothing was recorded before):
+// - result "wrong password" -> WrongPassword (8). The 7z handler reports a wrong AES password as a
+//   data or CRC error, so such an error on an encrypted item is WrongPassword too - asking again is
+//   the useful answer - unless an encrypted item already decoded correctly in this operation,
+//   which proves the password, and then it is DataError (9);
+// - "unsupported method" -> Unsupported (3);
+// - any other result (data, CRC, unexpected end, data after the end, unavailable, headers) ->
+//   DataError (9): the archive is damaged, our input and output worked;
+// - IoError (12) only for our own failures to create or write output.
 //
 // No C++ exception may reach the library (it would report it as "out of memory"): every method
 // catches what its body throws, records it as code Internal and returns a failing HRESULT.
@@ -15,6 +45,8 @@
 #include "engine/myunknown.h"
 #include "engine/outfilestream.h"
 #include "engine/sevenzipinterfaces.h"
+#include "platform/file/nofollowfoldertree.h"
+#include "platform/file/stagedfile.h"
 
 namespace PelkArchive {
 
@@ -27,6 +59,9 @@ public:
     ExtractCallback(IInArchive* archive, const std::vector<ArchiveItem>& items, ExtractOptions options,
                     CancellationToken token, TaskCallbacks callbacks, bool testMode);
 
+    // Call once the library's Extract has returned: removes an output the library left unfinished
+    // and gives the extracted folders their modes and times. Never throws.
+    void Finish();
     const ArchiveError& RecordedError() const { return error_; }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
@@ -40,13 +75,29 @@ public:
     HRESULT CryptoGetTextPassword(BSTR* password) override;
 
 private:
+    enum class ExistingChoice { Replace, Skip, Rename, Cancel };
+    // A folder item whose mode and time are set in Finish.
+    struct ExtractedFolder {
+        std::filesystem::path relative;
+        DWORD attributes;
+        UInt64 modified;
+    };
+
     HRESULT GetStreamBody(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode);
     HRESULT SetOperationResultBody(Int32 opRes);
-    bool IsLink(const ArchiveItem& item) const;
-    // For an existing output file: false to skip the item, true to write (the path may be renamed).
-    bool ResolveExisting(HRESULT& result);
-    HRESULT CreateOutput(ISequentialOutStream** outStream);
-    void FinishOutputFile();
+    DWORD AttributesWithPosixMode(const ArchiveItem& item) const;
+    bool IsLink(const ArchiveItem& item, DWORD attributes) const;
+    HRESULT BlockUnsafePath();
+    HRESULT MakeFolder(const std::filesystem::path& relative);
+    HRESULT OpenOutput(const std::filesystem::path& relative, ISequentialOutStream** outStream);
+    HRESULT CreateForExisting(const std::string& name, Platform::FileHandle& file);
+    bool CreateRenamed(const std::string& name, Platform::FileHandle& file);
+    ExistingChoice ChooseForExisting();
+    HRESULT RecordCannotCreate();
+    void KeepOutput();
+    void DiscardOutput();
+    void RecordItemResult(Int32 opRes);
+    void ApplyFolderAttributes();
     void Record(ArchiveError error) { error_ = std::move(error); }
 
     Com::ComPtr<IInArchive> archive_;
@@ -57,13 +108,17 @@ private:
     bool testMode_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::filesystem::path root_;
+    Platform::NoFollowFolderTree tree_;  // declared before staged_: it holds staged_'s folder open
     UInt64 total_ = 0;
     const ArchiveItem* current_ = nullptr;
-    std::filesystem::path outputPath_;
-    std::filesystem::path lastParent_;  // the folder made for the previous file, known to exist
+    DWORD attributes_ = 0;              // the current item's, with its POSIX property folded in
+    std::filesystem::path outputPath_;  // the current file's full path, for questions and messages
+    Platform::StagedFile staged_;
     Com::ComPtr<COutFileStream> output_;
     bool overwriteAll_ = false;
     bool skipAll_ = false;
+    bool passwordProven_ = false;  // an encrypted item decoded correctly in this operation
+    std::vector<ExtractedFolder> folders_;
     ArchiveError error_;
 };
 

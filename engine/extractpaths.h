@@ -3,21 +3,31 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace PelkArchive {
 
-// False for an empty path, a leading "/" or "\", a drive prefix ("C:"), any NUL or ":", an empty
-// component (two separators in a row) and any ".." component. "." components and a trailing
-// separator are allowed.
+// False for an empty path, a leading "/" or "\", a drive prefix (an ASCII letter and ":" as the
+// first two characters: "C:", "C:\", "C:/", "c:name"), any NUL, an empty component (two separators
+// in a row) and any ".." component. "." components and a trailing separator are allowed, and so is
+// ":" anywhere else: on Linux it is an ordinary character of names such as "12:30 notes.txt" (it
+// is only on Windows that a colon after a name opens an alternate data stream).
 bool IsSafeArchivePath(std::wstring_view itemPath);
 
 // True when every component of `root` equals the component of `path` at the same position,
 // ignoring letter case; `path` may have more components.
 bool IsWithinRoot(const std::filesystem::path& path, const std::filesystem::path& root);
 
-// The path itself when it does not exist; else "stem (n)ext" in the same folder for the first free
-// n from 1 to 99999; else an empty path. A status error throws std::filesystem::filesystem_error.
+// "stem (n)ext" for a file name: "report.txt" and 2 give "report (2).txt".
+std::string NumberedFileName(const std::string& fileName, int n);
+
+// Numbers tried by MakeUniquePath and by extraction's rename mode.
+constexpr int kMaxUniqueNameNumber = 99999;
+
+// The path itself when nothing exists there (a dangling link counts as existing); else the first
+// free NumberedFileName in the same folder for n from 1 to kMaxUniqueNameNumber; else an empty
+// path. A status error throws std::filesystem::filesystem_error.
 std::filesystem::path MakeUniquePath(const std::filesystem::path& path);
 
 }  // namespace PelkArchive

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/infilestream.h"
+#include "platform/win32/lasterror.h"
 
 namespace PelkArchive {
 
@@ -14,6 +15,11 @@ constexpr UInt64 kWriteBehindChunk = 8 << 20;
 bool COutFileStream::Create(const std::filesystem::path& path, DWORD disposition) {
     bytesWritten_ = 0;
     return file_.Open(path, Platform::GENERIC_WRITE, Platform::FILE_SHARE_READ, disposition);
+}
+
+void COutFileStream::Adopt(Platform::FileHandle file) {
+    bytesWritten_ = 0;
+    file_ = std::move(file);
 }
 
 HRESULT COutFileStream::QueryInterface(const GUID& iid, void** object) {
@@ -30,6 +36,7 @@ HRESULT COutFileStream::Write(const void* data, UInt32 size, UInt32* processedSi
     while (total < size) {
         UInt32 written = 0;
         if (!file_.Write(bytes + total, std::min(size - total, kMaxChunk), written)) {
+            if (writeError_ == 0) writeError_ = Platform::GetLastError();
             result = LastErrorResult();
             break;
         }

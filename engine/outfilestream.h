@@ -15,6 +15,8 @@ public:
     // GENERIC_WRITE, FILE_SHARE_READ and the given disposition (an existing file is truncated by
     // CREATE_ALWAYS); on failure the last error is left for the caller.
     bool Create(const std::filesystem::path& path, DWORD disposition = Platform::CREATE_ALWAYS);
+    // Writes to a file the caller opened (for one created exclusively below a folder descriptor).
+    void Adopt(Platform::FileHandle file);
     // Closes the file now (the object may live on); false when the system reported an error.
     bool Close() { return file_.Close(); }
     bool IsOpen() const { return file_.IsOpen(); }
@@ -22,6 +24,9 @@ public:
     // comes, so the final sync does not wait for all of it at once.
     void EnableWriteBehind() { writeBehind_ = true; }
     Platform::FileHandle& File() { return file_; }
+    // The Windows error of the first write that failed, 0 when none did: the library may report
+    // such an item as damaged or not at all, so its owner checks here before keeping the file.
+    DWORD WriteError() const { return writeError_; }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
     PELK_UNKNOWN_IMP
@@ -35,6 +40,7 @@ private:
     UInt64 bytesWritten_ = 0;
     bool writeBehind_ = false;
     UInt64 writtenBack_ = 0;  // bytes handed to write-back so far
+    DWORD writeError_ = 0;
 };
 
 }  // namespace PelkArchive

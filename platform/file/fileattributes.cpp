@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/win32/lasterror.h"
 
@@ -107,14 +110,45 @@ bool SetFileModifiedTime(FileHandle& file, FILETIME modified) {
     return ::futimens(file.Descriptor(), times) == 0 || Fail(errno);
 }
 
-bool SetFileAttributes(FileHandle& file, DWORD attributes) {
-    mode_t mode = 0666;
-    if (!PosixModeFromAttributes(attributes)) {
+namespace {
+
+// The "Umask:" line of /proc/self/status (Linux 4.7 and later); -1 when there is none.
+int UmaskFromProcStatus() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+    }
+    return -1;
+}
+
+}  // namespace
+
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        const int fromStatus = UmaskFromProcStatus();
+        if (fromStatus >= 0) return static_cast<mode_t>(fromStatus);
+        const mode_t previous = ::umask(022);
+        ::umask(previous);
+        return previous;
+    }();
+    return mask;
+}
+
+mode_t RestoredMode(DWORD attributes) {
+    return ModeForAttributes(0, attributes) & ~ProcessUmask();
+}
+
+bool RestoreFileAttributes(FileHandle& file, DWORD attributes) {
+    mode_t mode = 0;
+    if (PosixModeFromAttributes(attributes)) {
+        mode = RestoredMode(attributes);
+    } else {
         struct stat st {};
         if (::fstat(file.Descriptor(), &st) != 0) return Fail(errno);
-        mode = st.st_mode;
+        mode = ModeForAttributes(st.st_mode, attributes);
     }
-    return ::fchmod(file.Descriptor(), ModeForAttributes(mode, attributes)) == 0 || Fail(errno);
+    return ::fchmod(file.Descriptor(), mode) == 0 || Fail(errno);
 }
 
 }  // namespace Platform

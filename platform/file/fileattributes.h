@@ -38,11 +38,24 @@ bool SetFileModifiedTime(const std::filesystem::path& path, FILETIME modified);
 // setgid; a plain Windows word only toggles the owner's write permission for FILE_ATTRIBUTE_READONLY.
 bool SetFileAttributes(const std::filesystem::path& path, DWORD attributes);
 
-// The same two settings through an open descriptor, sparing the path lookups.
+// The modification time through an open descriptor, sparing the path lookup.
 bool SetFileModifiedTime(FileHandle& file, FILETIME modified);
-bool SetFileAttributes(FileHandle& file, DWORD attributes);
 
 // The permission bits SetFileAttributes gives a file whose current mode is `mode`.
 mode_t ModeForAttributes(mode_t mode, DWORD attributes);
+
+// The process's file-mode creation mask, read once. It comes from /proc/self/status, which leaves
+// it as it is; only without that is it read by setting and restoring it (umask has no pure read).
+mode_t ProcessUmask();
+
+// The permission bits an extracted entry gets from a word that carries a POSIX mode: those of
+// ModeForAttributes, masked by the process umask as every Unix extractor does, so a 0755 file
+// comes out 0755 under umask 022 and 0750 under 027.
+mode_t RestoredMode(DWORD attributes);
+
+// Restores an extracted file's attributes through its open descriptor: a word carrying a POSIX mode
+// gives RestoredMode; a plain Windows word only toggles the owner's write permission for
+// FILE_ATTRIBUTE_READONLY, keeping the mode the file was created with.
+bool RestoreFileAttributes(FileHandle& file, DWORD attributes);
 
 }  // namespace Platform

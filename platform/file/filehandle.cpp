@@ -71,6 +71,11 @@ bool FileHandle::Open(const std::filesystem::path& path, DWORD access, DWORD /*s
     return true;
 }
 
+void FileHandle::Adopt(int descriptor) {
+    Close();
+    fd_ = descriptor;
+}
+
 bool FileHandle::Close() {
     if (fd_ < 0) return true;
     const int result = ::close(fd_);

@@ -51,6 +51,8 @@ public:
     // Windows. A read-only open checks the file's status anyway; `info` receives it when given.
     bool Open(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition,
               FileInformation* info = nullptr);
+    // Takes ownership of an open descriptor, closing what was open before.
+    void Adopt(int descriptor);
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
     // Returns false when closing reported an error (the descriptor is gone either way).

@@ -10,18 +10,38 @@ namespace {
 
 using namespace PelkArchive;
 
+// Names with a colon inside were refused, so archives of files such as "12:30 notes.txt" could not
+// be extracted; only the drive form at the start is unsafe here.
 TEST(IsSafeArchivePath, Table) {
     const struct {
         std::wstring path;
         bool safe;
     } rows[] = {
-        {L"a.txt", true},   {L"dir/sub/a.txt", true}, {L"dir/./a.txt", true},
-        {L"dir/", true},    {L"..a/b..", true},       {L"", false},
-        {L"/a", false},     {L"\\a", false},          {L"C:a", false},
-        {L"x:", false},     {L"a:b", false},          {L"a//b", false},
-        {L"a\\\\b", false}, {L"..", false},           {L"a/..", false},
-        {L"a/../b", false}, {L"a\\..\\b", false},     {std::wstring(L"a\0b", 3), false},
-        {L"1:a", false},
+        {L"a.txt", true},
+        {L"dir/sub/a.txt", true},
+        {L"dir/./a.txt", true},
+        {L"dir/", true},
+        {L"..a/b..", true},
+        {L"12:30 notes.txt", true},
+        {L"man/Foo::Bar.3pm", true},
+        {L"1:a", true},
+        {L"dir/C:x", true},
+        {L"\u4E2D:x", true},
+        {L"", false},
+        {L"/a", false},
+        {L"\\a", false},
+        {L"C:a", false},
+        {L"C:\\a", false},
+        {L"c:/a", false},
+        {L"x:", false},
+        {L"a:b", false},
+        {L"a//b", false},
+        {L"a\\\\b", false},
+        {L"..", false},
+        {L"a/..", false},
+        {L"a/../b", false},
+        {L"a\\..\\b", false},
+        {std::wstring(L"a\0b", 3), false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(IsSafeArchivePath(row.path), row.safe) << Platform::Utf8FromWide(row.path);
@@ -43,6 +63,15 @@ TEST(MakeUniquePath, CountsUpFromOne) {
     EXPECT_EQ(MakeUniquePath(dir / "report.txt"), dir / "report (2).txt");
     PelkTest::WriteFile(dir / "noext", "");
     EXPECT_EQ(MakeUniquePath(dir / "noext"), dir / "noext (1)");
+    // A dangling link is an existing entry: writing to its name would create its target.
+    std::filesystem::create_symlink(dir / "nowhere", dir / "link.txt");
+    EXPECT_EQ(MakeUniquePath(dir / "link.txt"), dir / "link (1).txt");
+}
+
+TEST(NumberedFileName, KeepsTheExtension) {
+    EXPECT_EQ(NumberedFileName("report.txt", 2), "report (2).txt");
+    EXPECT_EQ(NumberedFileName("archive.tar.gz", 1), "archive.tar (1).gz");
+    EXPECT_EQ(NumberedFileName(".bashrc", 1), ".bashrc (1)");
 }
 
 }  // namespace
