@@ -8,6 +8,7 @@
 
 #include "engine/errormapping.h"
 #include "engine/extractcallback.h"
+#include "engine/formatcapabilities.h"
 #include "engine/runtimestate.h"
 #include "engine/sessionopener.h"
 #include "platform/system/deliverables.h"
@@ -111,6 +112,7 @@ ArchiveError CheckZipPassword(const CompressionOptions& options) {
 }
 
 const ArchiveError kReadOnly{ArchiveErrorCode::Unsupported, 0, L"Archive format is read-only"};
+const ArchiveError kSingleItem{ArchiveErrorCode::Unsupported, 0, L"This archive format holds a single item"};
 
 }  // namespace
 
@@ -147,6 +149,8 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
     std::unique_ptr<ArchiveSession> session;
     if (ArchiveError error = Open(archivePath, session, options.password); !error.Ok()) return error;
     if (!session->canUpdate) return kReadOnly;
+    if (!options.password.empty() && !CanEncrypt(session->Format()))
+        return {ArchiveErrorCode::Unsupported, 0, L"This archive format cannot be encrypted"};
     ScanResult scan = ScanSources(sources, callbacks);
     if (!scan.error.Ok()) return scan.error;
     std::unordered_set<std::wstring> newNames;
@@ -156,6 +160,8 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
     for (const auto& item : session->items) {
         if (!newNames.contains(LowerCase(item.path))) request.keptIndices.push_back(item.index);
     }
+    if (HoldsSingleItem(session->Format()) && request.keptIndices.size() + scan.items.size() != 1)
+        return kSingleItem;
     request.runtime = state_->runtime.get();
     request.format = &session->Format();
     request.target = archivePath;
@@ -177,11 +183,16 @@ ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
     std::unique_ptr<ArchiveSession> session;
     if (ArchiveError error = Open(archivePath, session, password); !error.Ok()) return error;
     if (!session->canUpdate) return kReadOnly;
+    for (std::uint32_t index : indices) {
+        if (index >= session->items.size())
+            return {ArchiveErrorCode::InvalidArgument, 0, L"Invalid archive item index"};
+    }
     const std::unordered_set<std::uint32_t> removed(indices.begin(), indices.end());
     UpdateRequest request;
     for (const auto& item : session->items) {
         if (!removed.contains(item.index)) request.keptIndices.push_back(item.index);
     }
+    if (HoldsSingleItem(session->Format()) && request.keptIndices.size() != 1) return kSingleItem;
     request.options.format =
         LowerCase(session->formatName) == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
     request.options.password = password;
