@@ -18,8 +18,7 @@ HRESULT LastErrorResult() {
 
 bool CInFileStream::Open(const std::filesystem::path& path) {
     // The status read by the open is the by-handle information, so GetProps needs no second call.
-    informationValid_ = file_.Open(path, Platform::GENERIC_READ, Platform::FILE_SHARE_READ,
-                                   Platform::OPEN_EXISTING, &information_);
+    informationValid_ = file_.OpenRegularFile(path, &information_);
     return informationValid_;
 }
 

@@ -17,7 +17,9 @@ class CInFileStream final : public CMyUnknownImp,
                             public IStreamGetProps2,
                             public IStreamGetProp {
 public:
-    // GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING; on failure the last error is left for the caller.
+    // Opens a regular file (links followed) for reading; never waits, so a FIFO, a socket or a device
+    // is refused (Platform::FileHandle::OpenRegularFile). On failure the last error is left for the
+    // caller.
     bool Open(const std::filesystem::path& path);
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
