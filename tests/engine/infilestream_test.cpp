@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,62 @@ TEST(CInFileStream, OpensRegularFilesOnlyAndNeverWaits) {
         Com::ComPtr<CInFileStream> stream(new CInFileStream());
         EXPECT_EQ(stream->Open(row.path), row.opens) << row.name;
         EXPECT_EQ(Platform::GetLastError(), row.error) << row.name;
+    }
+}
+
+// Reads through a stream that expects `expected` bytes, in pieces of `piece`, until the end, a
+// failure, or (`stopAtExpected`, as a reader that trusts the size) the expected size; returns the
+// last result and how often the change was reported.
+std::pair<HRESULT, int> ReadAll(const std::filesystem::path& path, UInt64 expected, UInt32 piece,
+                                bool stopAtExpected, const std::function<void()>& afterFirstRead) {
+    Com::ComPtr<CInFileStream> stream(new CInFileStream());
+    EXPECT_TRUE(stream->Open(path));
+    int reports = 0;
+    stream->ExpectSize(expected, [&reports] { ++reports; });
+    std::string buffer(piece, '\0');
+    UInt64 total = 0;
+    for (;;) {
+        UInt32 processed = 0;
+        const HRESULT result = stream->Read(buffer.data(), piece, &processed);
+        if (result != S_OK || processed == 0) return {result, reports};
+        if (total == 0 && afterFirstRead) afterFirstRead();
+        total += processed;
+        if (stopAtExpected && total == expected) return {result, reports};
+    }
+}
+
+// Regression: a source that shrank or grew while it was read was stored cut short, without error.
+TEST(CInFileStream, ReportsASizeOtherThanExpected) {
+    TempDir dir;
+    const auto path = dir / "source.bin";
+    const std::string content(10000, 'x');
+    const auto grow = [&] { WriteFile(path, content + "more"); };
+    const auto cut = [&] { std::filesystem::resize_file(path, 5000); };
+    const struct {
+        const char* name;
+        std::string content;
+        UInt64 expected;
+        UInt32 piece;
+        bool stopAtExpected;
+        std::function<void()> afterFirstRead;
+        HRESULT result;
+    } rows[] = {
+        {"unchanged", content, 10000, 4096, false, {}, S_OK},
+        {"unchanged, read in one piece", content, 10000, 10000, false, {}, S_OK},
+        {"unchanged, reader stops at the size", content, 10000, 4000, true, {}, S_OK},
+        {"shorter than expected", content, 12000, 4096, false, {}, E_FAIL},
+        {"longer than expected", content, 8000, 4096, false, {}, E_FAIL},
+        {"longer, reader stops at the size", content, 8000, 4000, true, {}, E_FAIL},
+        {"grew while read", content, 10000, 4096, false, grow, E_FAIL},
+        {"grew while read, reader stops at the size", content, 10000, 5000, true, grow, E_FAIL},
+        {"cut while read", content, 10000, 4096, false, cut, E_FAIL},
+    };
+    for (const auto& row : rows) {
+        WriteFile(path, row.content);
+        const auto [result, reports] =
+            ReadAll(path, row.expected, row.piece, row.stopAtExpected, row.afterFirstRead);
+        EXPECT_EQ(result, row.result) << row.name;
+        EXPECT_EQ(reports, row.result == S_OK ? 0 : 1) << row.name;
     }
 }
 

@@ -92,6 +92,36 @@ protected:
     TaskCallbacks callbacks;
 };
 
+// Regression: a source that shrank or grew after it was chosen was stored cut short (or with a
+// size that did not match its data) and the update reported success. The change comes when the
+// library asks for the file; changes in the middle of a read are the stream's own test.
+TEST_F(ChangingSourceTest, ASourceWhoseSizeChangesFailsTheUpdate) {
+    const auto changed = sources / "more/b.txt";
+    const struct {
+        const char* name;
+        std::string content;
+    } rows[] = {
+        {"grown", "b, and now longer"},
+        {"shrunk", "b"},
+        {"emptied", ""},
+    };
+    for (const char* format : {"old.7z", "old.zip", "old.tar"}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(format) + ", " + row.name);
+            WriteFile(dir / "old/keep.txt", "keep");
+            std::filesystem::remove(dir / format);
+            Make7zz(dir / "old", std::string("../") + format, {"keep.txt"});
+            WriteFile(sources / "more/a.bin", RandomBytes(100000, 3));
+            WriteFile(changed, "b as scanned");
+            callbacks.onProgress = [&](const TaskProgress& progress) {
+                if (progress.currentItem == L"more/b.txt") WriteFile(changed, row.content);
+            };
+            ExpectAddFails(dir / format,
+                           L"Source changed while it was read: " + Platform::WideFromPath(changed));
+        }
+    }
+}
+
 // A file that the scan saw and that was replaced by a named pipe before it was read fails the
 // update at once instead of waiting for a writer.
 TEST_F(ChangingSourceTest, ASourceReplacedByAPipeIsNotWaitedFor) {
