@@ -8,6 +8,8 @@
 
 #include "engine/errormapping.h"
 #include "engine/extractcallback.h"
+#include "engine/formatcapabilities.h"
+#include "engine/passwordprobe.h"
 #include "engine/runtimestate.h"
 #include "engine/sessionopener.h"
 #include "platform/system/deliverables.h"
@@ -117,6 +119,24 @@ ArchiveError CheckZipPassword(const CompressionOptions& options) {
 }
 
 const ArchiveError kReadOnly{ArchiveErrorCode::Unsupported, 0, L"Archive format is read-only"};
+const ArchiveError kSingleItem{ArchiveErrorCode::Unsupported, 0, L"This archive format holds a single item"};
+
+// Whether `password` (the one the session was opened with) is the archive's own, by test-decoding
+// the encrypted item that decodes quickest. Opening already proved it when the names are encrypted.
+// Only a wrong or missing password and a cancellation are answered; any other failure of the probe
+// (a damaged item, an unsupported method) says nothing about the password and is left to the update.
+ArchiveError CheckPassword(const ArchiveEngine& engine, const ArchiveSession& session,
+                           const CancellationToken& token) {
+    if (session.namesEncrypted) return {};
+    const auto probe = PasswordProbeItem(session);
+    if (!probe) return {};
+    const ArchiveError tested = engine.Test(&session, {*probe}, token, {});
+    if (tested.code == ArchiveErrorCode::Cancelled)
+        return {ArchiveErrorCode::Cancelled, E_ABORT, L"Archive operation cancelled"};
+    if (tested.code == ArchiveErrorCode::WrongPassword)
+        return {ArchiveErrorCode::WrongPassword, tested.systemCode, L"The archive password is incorrect"};
+    return {};
+}
 
 }  // namespace
 
@@ -153,6 +173,10 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
     std::unique_ptr<ArchiveSession> session;
     if (ArchiveError error = Open(archivePath, session, options.password); !error.Ok()) return error;
     if (!session->canUpdate) return kReadOnly;
+    if (!options.password.empty() && !CanEncrypt(session->Format()))
+        return {ArchiveErrorCode::Unsupported, 0, L"This archive format cannot be encrypted"};
+    // New items must not be written with another password than the archive's (or none).
+    if (ArchiveError error = CheckPassword(*this, *session, token); !error.Ok()) return error;
     ScanResult scan = ScanSources(sources, callbacks);
     if (!scan.error.Ok()) return scan.error;
     std::unordered_set<std::wstring> newNames;
@@ -162,6 +186,8 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
     for (const auto& item : session->items) {
         if (!newNames.contains(LowerCase(item.path))) request.keptIndices.push_back(item.index);
     }
+    if (HoldsSingleItem(session->Format()) && request.keptIndices.size() + scan.items.size() != 1)
+        return kSingleItem;
     request.runtime = state_->runtime.get();
     request.format = &session->Format();
     request.target = archivePath;
@@ -183,11 +209,16 @@ ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
     std::unique_ptr<ArchiveSession> session;
     if (ArchiveError error = Open(archivePath, session, password); !error.Ok()) return error;
     if (!session->canUpdate) return kReadOnly;
+    for (std::uint32_t index : indices) {
+        if (index >= session->items.size())
+            return {ArchiveErrorCode::InvalidArgument, 0, L"Invalid archive item index"};
+    }
     const std::unordered_set<std::uint32_t> removed(indices.begin(), indices.end());
     UpdateRequest request;
     for (const auto& item : session->items) {
         if (!removed.contains(item.index)) request.keptIndices.push_back(item.index);
     }
+    if (HoldsSingleItem(session->Format()) && request.keptIndices.size() != 1) return kSingleItem;
     request.options.format =
         LowerCase(session->formatName) == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
     request.options.password = password;
@@ -200,7 +231,12 @@ ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
     request.callbacks = callbacks;
     request.existingArchive = session->Handler();
     request.preCommit = [&session] { session->CloseArchive(); };
-    return RunUpdate(request);
+    const ArchiveError result = RunUpdate(request);
+    // Deleting from a solid block re-encodes what stays of it, which needs the archive's password.
+    // Only then does a missing or wrong one matter: a ZIP entry is removed without decoding anything.
+    if (result.Ok() || result.code == ArchiveErrorCode::Cancelled || !session->IsOpen()) return result;
+    if (ArchiveError error = CheckPassword(*this, *session, token); !error.Ok()) return error;
+    return result;
 }
 
 std::filesystem::path DefaultEngineLibraryPath() {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/errormapping.h"
+#include "engine/formatcapabilities.h"
 #include "engine/multioutstream.h"
 #include "engine/multistream.h"
 #include "engine/outfilestream.h"
@@ -88,13 +89,17 @@ ArchiveError CommitVolumes(const std::filesystem::path& temporary, const std::fi
     return {};
 }
 
-ArchiveError ApplyCompressionProperties(IOutArchive* writer, const CompressionOptions& options) {
+ArchiveError ApplyCompressionProperties(IOutArchive* writer, const FormatRecord& format,
+                                        const CompressionOptions& options) {
+    const CompressionSettings settings = CompressionSettingsOf(format);
+    if (settings == CompressionSettings::None) return {};
     Com::ComPtr<IOutArchive> holder(writer);
     auto setter = holder.As<ISetProperties>(IID_ISetProperties);
     if (!setter)
         return {ArchiveErrorCode::Unsupported, 0,
                 L"The archive handler does not accept compression properties"};
-    const bool zip = options.format != ArchiveFormat::SevenZip;
+    const bool zip = settings == CompressionSettings::Zip;
+    const bool sevenZip = settings == CompressionSettings::SevenZip;
     const bool copy = options.level == 0;
     const bool encrypted = !options.password.empty();
     std::vector<Property> properties(6);
@@ -105,15 +110,16 @@ ArchiveError ApplyCompressionProperties(IOutArchive* writer, const CompressionOp
     };
     Com::SetUInt32Variant(add(L"x"), static_cast<UInt32>(options.level));
     if (options.threads != 0) Com::SetUInt32Variant(add(L"mt"), static_cast<UInt32>(options.threads));
-    if (Com::SetStringVariant(add(L"m"), copy ? L"Copy" : (zip ? L"Deflate" : L"LZMA2")) != S_OK)
+    if ((zip || sevenZip) &&
+        Com::SetStringVariant(add(L"m"), copy ? L"Copy" : (zip ? L"Deflate" : L"LZMA2")) != S_OK)
         throw std::bad_alloc();
     if (zip && encrypted) {
         const bool zipCrypto = options.encryption == EncryptionMethod::ZipCrypto;
         if (Com::SetStringVariant(add(L"em"), zipCrypto ? L"ZipCrypto" : L"AES256") != S_OK)
             throw std::bad_alloc();
     }
-    if (!zip) Com::SetBoolVariant(add(L"s"), options.solid);
-    if (!zip && encrypted) Com::SetBoolVariant(add(L"he"), options.encryptHeaders);
+    if (sevenZip) Com::SetBoolVariant(add(L"s"), options.solid);
+    if (sevenZip && encrypted) Com::SetBoolVariant(add(L"he"), options.encryptHeaders);
 
     std::vector<const wchar_t*> names;
     std::vector<PROPVARIANT> values;
@@ -173,7 +179,8 @@ ArchiveError RunUpdate(const UpdateRequest& request) {
 
     Com::ComPtr<IOutArchive> writer;
     if (ArchiveError error = CreateWriter(request, writer); !error.Ok()) return discard(std::move(error));
-    if (ArchiveError error = ApplyCompressionProperties(writer.Get(), request.options); !error.Ok())
+    if (ArchiveError error = ApplyCompressionProperties(writer.Get(), *request.format, request.options);
+        !error.Ok())
         return discard(std::move(error));
 
     Com::ComPtr<UpdateCallback> callback(new UpdateCallback(

@@ -34,8 +34,10 @@ struct UpdateRequest {
 
 ArchiveError RunUpdate(const UpdateRequest& request);
 
-// Translates the options into handler properties ("x", "mt", "m", "em", "s", "he").
-ArchiveError ApplyCompressionProperties(IOutArchive* writer, const CompressionOptions& options);
+// Translates the options into the properties the handler of `format` takes (formatcapabilities.h):
+// for 7z and ZIP "x", "mt", "m", "em", "s", "he"; none at all for a handler that takes none.
+ArchiveError ApplyCompressionProperties(IOutArchive* writer, const FormatRecord& format,
+                                        const CompressionOptions& options);
 
 std::filesystem::path TemporaryArchivePath(const std::filesystem::path& target);
 // Removes Q and Q.001, Q.002, ... up to the first missing number.

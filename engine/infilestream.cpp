@@ -18,9 +18,30 @@ HRESULT LastErrorResult() {
 
 bool CInFileStream::Open(const std::filesystem::path& path) {
     // The status read by the open is the by-handle information, so GetProps needs no second call.
-    informationValid_ = file_.Open(path, Platform::GENERIC_READ, Platform::FILE_SHARE_READ,
-                                   Platform::OPEN_EXISTING, &information_);
+    informationValid_ = file_.OpenRegularFile(path, &information_);
+    position_ = 0;
     return informationValid_;
+}
+
+void CInFileStream::ExpectSize(UInt64 size, std::function<void()> onChange) {
+    expectedSize_ = size;
+    onChange_ = std::move(onChange);
+}
+
+bool CInFileStream::KeepsExpectedSize(UInt32 requested, UInt32 processed) {
+    if (!expectedSize_) return true;
+    const UInt64 end = position_ + processed;
+    bool kept = end <= *expectedSize_;
+    if (kept && processed == 0 && requested != 0) kept = end == *expectedSize_;  // ended early
+    if (kept && processed != 0 && end == *expectedSize_) {
+        UInt64 current = 0;
+        kept = file_.GetSize(current) && current == *expectedSize_;
+    }
+    if (!kept && !changed_) {
+        changed_ = true;
+        if (onChange_) onChange_();
+    }
+    return kept;
 }
 
 HRESULT CInFileStream::QueryInterface(const GUID& iid, void** object) {
@@ -35,16 +56,21 @@ HRESULT CInFileStream::QueryInterface(const GUID& iid, void** object) {
 }
 
 HRESULT CInFileStream::Read(void* data, UInt32 size, UInt32* processedSize) {
+    if (processedSize) *processedSize = 0;
+    if (changed_) return E_FAIL;
     UInt32 processed = 0;
-    const bool ok = size == 0 || file_.Read(data, std::min(size, kMaxChunk), processed);
+    if (size != 0 && !file_.Read(data, std::min(size, kMaxChunk), processed)) return LastErrorResult();
+    if (!KeepsExpectedSize(size, processed)) return E_FAIL;
+    position_ += processed;
     if (processedSize) *processedSize = processed;
-    return ok ? S_OK : LastErrorResult();
+    return S_OK;
 }
 
 HRESULT CInFileStream::Seek(Int64 offset, UInt32 seekOrigin, UInt64* newPosition) {
     if (seekOrigin > Platform::FILE_END) return STG_E_INVALIDFUNCTION;
     UInt64 position = 0;
     if (!file_.Seek(offset, seekOrigin, position)) return LastErrorResult();
+    position_ = position;
     if (newPosition) *newPosition = position;
     return S_OK;
 }

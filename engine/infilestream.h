@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "engine/myunknown.h"
 #include "engine/sevenzipinterfaces.h"
@@ -17,8 +19,16 @@ class CInFileStream final : public CMyUnknownImp,
                             public IStreamGetProps2,
                             public IStreamGetProp {
 public:
-    // GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING; on failure the last error is left for the caller.
+    // Opens a regular file (links followed) for reading; never waits, so a FIFO, a socket or a device
+    // is refused (Platform::FileHandle::OpenRegularFile). On failure the last error is left for the
+    // caller.
     bool Open(const std::filesystem::path& path);
+
+    // Makes reads check that the file still holds exactly `size` bytes, the size it had when it was
+    // chosen: a read that goes past it, or the end of the file before it, fails with E_FAIL and calls
+    // `onChange` once, on the reading thread. Reaching the size also checks the file's current size,
+    // for readers that stop there without reading on to the end.
+    void ExpectSize(UInt64 size, std::function<void()> onChange);
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
     PELK_UNKNOWN_IMP
@@ -34,10 +44,17 @@ public:
 
 private:
     HRESULT EnsureInformation();
+    // False (and the change reported) when a read of `processed` bytes at the current position
+    // shows that the file no longer has the expected size.
+    bool KeepsExpectedSize(UInt32 requested, UInt32 processed);
 
     Platform::FileHandle file_;
     Platform::FileInformation information_;
     bool informationValid_ = false;
+    UInt64 position_ = 0;
+    std::optional<UInt64> expectedSize_;
+    std::function<void()> onChange_;
+    bool changed_ = false;
 };
 
 // HRESULT_FROM_WIN32 of the thread's last error, E_FAIL when it is 0.

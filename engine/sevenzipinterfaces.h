@@ -56,6 +56,7 @@ constexpr PROPID kEncrypted = 15;
 constexpr PROPID kCrc = 19;
 constexpr PROPID kIsAnti = 21;
 constexpr PROPID kMethod = 22;
+constexpr PROPID kBlock = 27;  // the solid block (7z folder) holding the item, VT_UI4
 constexpr PROPID kPosixAttributes = 53;
 constexpr PROPID kSymbolicLink = 54;
 constexpr PROPID kHardLink = 90;

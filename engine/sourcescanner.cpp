@@ -1,5 +1,7 @@
 #include "engine/sourcescanner.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "platform/file/fileattributes.h"
@@ -35,6 +37,26 @@ bool IsReparsePoint(const SourceItem& item) {
     return (item.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// A FIFO, socket or device: nothing an archive can hold, and reading one could wait forever.
+bool IsSpecialFile(const SourceItem& item) {
+    const mode_t type = Platform::PosixModeFromAttributes(item.attributes) & S_IFMT;
+    return type != 0 && type != S_IFREG && type != S_IFDIR && type != S_IFLNK;
+}
+
+// Links and special files are left out with a notice; true when `item` was.
+bool SkippedWithNotice(const SourceItem& item, const std::filesystem::path& path,
+                       const TaskCallbacks& callbacks) {
+    if (IsReparsePoint(item)) {
+        Notify(callbacks, L"Skipped reparse point: " + Wide(path));
+        return true;
+    }
+    if (IsSpecialFile(item)) {
+        Notify(callbacks, L"Skipped special file: " + Wide(path));
+        return true;
+    }
+    return false;
+}
+
 // Everything below `top`. The walk never follows links, so an entry's path relative to the top
 // folder is the same as between their canonical forms, without resolving each entry.
 void WalkFolder(const std::filesystem::path& top, const std::wstring& topName, const TaskCallbacks& callbacks,
@@ -54,10 +76,7 @@ void WalkFolder(const std::filesystem::path& top, const std::wstring& topName, c
             Notify(callbacks, L"Skipped unreadable item: " + Wide(path));
             continue;
         }
-        if (IsReparsePoint(item)) {
-            Notify(callbacks, L"Skipped reparse point: " + Wide(path));
-            continue;
-        }
+        if (SkippedWithNotice(item, path, callbacks)) continue;
         items.push_back(std::move(item));
     }
     if (error) Notify(callbacks, L"Skipped unreadable directory entry");
@@ -93,10 +112,7 @@ ScanResult ScanSources(const std::vector<std::filesystem::path>& sources, const 
                             L"Cannot read source: " + Wide(absolute)};
             return result;
         }
-        if (IsReparsePoint(top)) {
-            Notify(callbacks, L"Skipped reparse point: " + Wide(absolute));
-            continue;
-        }
+        if (SkippedWithNotice(top, absolute, callbacks)) continue;
         const bool isFolder = top.isDirectory;
         const std::wstring topName = top.archiveName;
         result.items.push_back(std::move(top));

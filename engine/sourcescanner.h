@@ -28,8 +28,9 @@ struct ScanResult {
 
 // Each source becomes an entry named after its last component; a folder is followed by everything
 // below it, folders before their contents. Symbolic links are never followed and never stored: they
-// are reported through onMessage and skipped, as are entries that cannot be read. The first source
-// that does not exist or cannot be read ends the scan with an error.
+// are reported through onMessage and skipped, as are special files (FIFOs, sockets, devices) and
+// entries that cannot be read. The first source that does not exist or cannot be read ends the scan
+// with an error.
 ScanResult ScanSources(const std::vector<std::filesystem::path>& sources, const TaskCallbacks& callbacks);
 
 }  // namespace PelkArchive

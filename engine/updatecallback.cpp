@@ -111,6 +111,16 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** inStream) 
     });
 }
 
+ArchiveError UpdateCallback::RecordedError() const {
+    std::lock_guard lock(changedSource_->mutex);
+    if (!changedSource_->path.empty())
+        return {ArchiveErrorCode::IoError, 0,
+                L"Source changed while it was read: " + Platform::WideFromPath(changedSource_->path)};
+    return error_;
+}
+
+// A source is read once, at the size the scan saw: one that grows or shrinks meanwhile would be
+// stored cut short or with a size that does not match its data, so it fails the whole update.
 HRESULT UpdateCallback::OpenSource(const SourceItem& item, ISequentialInStream** inStream) {
     Com::ComPtr<CInFileStream> stream(new CInFileStream());
     if (!stream->Open(item.fullPath)) {
@@ -118,6 +128,10 @@ HRESULT UpdateCallback::OpenSource(const SourceItem& item, ISequentialInStream**
                   L"Cannot open source: " + Platform::WideFromPath(item.fullPath)};
         return Platform::LastErrorAsHResult();
     }
+    stream->ExpectSize(item.size, [changed = changedSource_, path = item.fullPath] {
+        std::lock_guard lock(changed->mutex);
+        if (changed->path.empty()) changed->path = path;
+    });
     *inStream = static_cast<IInStream*>(stream.Detach());
     return S_OK;
 }

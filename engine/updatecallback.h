@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/archivetypes.h"
@@ -23,7 +25,9 @@ public:
                    CompressionOptions options, CancellationToken token, TaskCallbacks callbacks,
                    std::filesystem::path volumeBasePath);
 
-    const ArchiveError& RecordedError() const { return error_; }
+    // The first failure recorded, code 0 when none. A source whose size changed while it was read
+    // comes first: it is why the library stopped, whatever else it reported afterwards.
+    ArchiveError RecordedError() const;
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
     PELK_UNKNOWN_IMP
@@ -52,6 +56,14 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     UInt64 total_ = 0;
     ArchiveError error_;
+
+    // Written by the threads that read the sources (the library reads on threads of its own), shared
+    // with each source stream, which may outlive this callback.
+    struct ChangedSource {
+        std::mutex mutex;
+        std::filesystem::path path;  // empty while no source changed
+    };
+    std::shared_ptr<ChangedSource> changedSource_ = std::make_shared<ChangedSource>();
 };
 
 }  // namespace PelkArchive

@@ -76,6 +76,34 @@ void FileHandle::Adopt(int descriptor) {
     fd_ = descriptor;
 }
 
+bool FileHandle::OpenRegularFile(const std::filesystem::path& path, FileInformation* info) {
+    Close();
+    const auto refuse = [](const struct stat& st) {
+        if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Fail(errno);
+    if (!S_ISREG(st.st_mode)) return refuse(st);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Fail(errno);
+    FileHandle opened;
+    opened.fd_ = fd;
+    if (::fstat(fd, &st) != 0) return Fail(errno);
+    if (!S_ISREG(st.st_mode)) return refuse(st);
+    // Reads of a regular file never wait anyway; the flag goes so that reads behave as documented.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(errno);
+    if (info) *info = InformationFromStat(st, path.filename().native());
+    *this = std::move(opened);
+    SetLastError(0);
+    return true;
+}
+
 bool FileHandle::Close() {
     if (fd_ < 0) return true;
     const int result = ::close(fd_);

@@ -53,6 +53,11 @@ public:
               FileInformation* info = nullptr);
     // Takes ownership of an open descriptor, closing what was open before.
     void Adopt(int descriptor);
+    // Closes what is open, then opens an existing regular file (links followed) for reading, and
+    // nothing else: a folder fails with ERROR_ACCESS_DENIED, a FIFO, socket or device with
+    // ERROR_NOT_SUPPORTED. It never waits: such a name is refused before it is opened (opening a FIFO
+    // blocks until a writer comes), and the open cannot block should the name change in between.
+    bool OpenRegularFile(const std::filesystem::path& path, FileInformation* info = nullptr);
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
     // Returns false when closing reported an error (the descriptor is gone either way).

@@ -196,7 +196,9 @@ TEST_F(UpdateTest, AddReplacesSameNamesIgnoringCaseAndKeepsThePeerHappy) {
         SCOPED_TRACE(name);
         Make7zz(dir / "peer", std::string("../") + name, {"README.TXT", "keep.txt"});
         WriteFile(dir / "new/readme.txt", "new readme");
+        const auto before = Listing(dir.Path());
         ASSERT_TRUE(Add(dir / name, {dir / "new/readme.txt", dir / "src/docs"}).Ok());
+        EXPECT_EQ(Listing(dir.Path()), before) << "no temporary file remains";
         const auto paths = Paths(dir / name);
         EXPECT_EQ(std::count(paths.begin(), paths.end(), L"readme.txt"), 1);
         EXPECT_EQ(std::count(paths.begin(), paths.end(), L"README.TXT"), 0) << "replaced, ignoring case";
@@ -205,7 +207,6 @@ TEST_F(UpdateTest, AddReplacesSameNamesIgnoringCaseAndKeepsThePeerHappy) {
         EXPECT_EQ(ReadFile(extracted / "readme.txt"), "new readme");
         EXPECT_EQ(ReadFile(extracted / "keep.txt"), "keep");
         ExpectPeerReads((dir / name).string());
-        EXPECT_EQ(Listing(dir.Path()).size(), Listing(dir.Path()).size());
     }
 }
 
