@@ -6,6 +6,7 @@
 
 #include "engine/archiveengine.h"
 #include "engine/errormapping.h"
+#include "platform/system/temporaryoutputs.h"
 #include "platform/text/utf.h"
 #include "tools/pelkarc/commandline.h"
 #include "tools/pelkarc/commands.h"
@@ -23,6 +24,8 @@ int Report(const PelkArchive::ArchiveError& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // An interrupted create, add or delete leaves no temporary archive behind.
+    Platform::InstallTemporaryOutputCleanup();
     std::string problem;
     const auto line = PelkArc::ParseCommandLine(argc, argv, problem);
     if (!line) {
