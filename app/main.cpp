@@ -4,8 +4,12 @@
 #include "app/commandline.h"
 #include "app/programmodes.h"
 #include "platform/dui/paintmanager.h"
+#include "platform/system/temporaryoutputs.h"
 
 int main(int argc, char** argv) {
+    // Before any worker starts: an archive being written when the program is ended by a signal
+    // leaves no temporary file behind.
+    Platform::InstallTemporaryOutputCleanup();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkCompress"));
     CPaintManagerUI::Initialize(application);
