@@ -71,6 +71,7 @@ int RunSinglePurposeMode(const ProgramCommand& command) {
             CompressionDialog dialog(InitialCompressionOptions(),
                                      Platform::WideFromPath(Platform::DefaultArchiveBaseName(paths)),
                                      Platform::ParentOrCurrentFolder(paths.front()));
+            dialog.SetSources(paths);
             dialog.Create(nullptr, L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
             dialog.CenterWindow();
             if (dialog.ShowModal() == 1 && !dialog.OutputPath().empty())

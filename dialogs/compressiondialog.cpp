@@ -10,6 +10,7 @@
 
 #include "app/displayformat.h"
 #include "dialogs/volumesize.h"
+#include "engine/volumelimit.h"
 #include "platform/dui/messagebox.h"
 #include "platform/text/utf.h"
 
@@ -100,10 +101,7 @@ void CompressionDialog::ApplyVolumeRule() {
     auto* volume = m_pm.FindControl<QComboBox>(L"volume");
     if (!volume || volume->currentIndex() < 0) return;
     SetControlText(L"volume_input", volume->currentText().toStdWString());
-    if (auto* input = m_pm.FindControl<QLineEdit>(L"volume_input")) {
-        input->setFocus();
-        input->selectAll();
-    }
+    FocusVolumeInput();
 }
 
 void CompressionDialog::ShowSaveFolder() {
@@ -135,6 +133,18 @@ void CompressionDialog::TogglePasswordPanel() {
     FocusControl(L"password");
 }
 
+void CompressionDialog::FocusVolumeInput() {
+    if (auto* input = m_pm.FindControl<QLineEdit>(L"volume_input")) {
+        input->setFocus();
+        input->selectAll();
+    }
+}
+
+bool CompressionDialog::VolumeSizeFits(std::uint64_t volumeSize) const {
+    return volumeSize == 0 ||
+           !PelkArchive::ExceedsVolumeLimit(PelkArchive::SourceBytes(sources_), volumeSize);
+}
+
 void CompressionDialog::Commit() {
     using PelkArchive::ArchiveFormat;
     using PelkArchive::EncryptionMethod;
@@ -156,10 +166,15 @@ void CompressionDialog::Commit() {
         MessageBoxW(GetHWND(),
                     L"请输入有效的分卷大小，例如 200 MB、1.5 GB 或 512 KB。\n输入 0 或“不分卷”可关闭分卷。",
                     L"分卷大小格式不正确", MB_ICONWARNING);
-        if (auto* input = m_pm.FindControl<QLineEdit>(L"volume_input")) {
-            input->setFocus();
-            input->selectAll();
-        }
+        FocusVolumeInput();
+        return;
+    }
+    if (!VolumeSizeFits(*volumeSize)) {
+        MessageBoxW(
+            GetHWND(),
+            L"分卷大小太小：所选文件需要分成超过 999 个分卷。\n请输入更大的分卷大小，或输入 0 不分卷。",
+            L"Pelk压缩", MB_ICONWARNING);
+        FocusVolumeInput();
         return;
     }
     options_.volumeSize = *volumeSize;

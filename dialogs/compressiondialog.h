@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/archivetypes.h"
 #include "platform/dui/windowimplbase.h"
@@ -19,6 +20,9 @@ public:
     // For settings that go into an archive that already exists (adding into the open archive):
     // the name and folder are not written to, so an existing file there is no reason to ask.
     void SetOutputUnused() { outputUnused_ = true; }
+    // What the archive will hold (for adding: the sources and the archive itself). A volume size
+    // that would cut them into more volumes than a set can have is refused on OK.
+    void SetSources(std::vector<std::filesystem::path> sources) { sources_ = std::move(sources); }
 
     void Notify(TNotifyUI& msg) override;
 
@@ -37,9 +41,12 @@ private:
     void Browse();
     void TogglePasswordPanel();
     void Commit();
+    bool VolumeSizeFits(std::uint64_t volumeSize) const;
+    void FocusVolumeInput();
 
     PelkArchive::CompressionOptions options_;
     bool outputUnused_ = false;
+    std::vector<std::filesystem::path> sources_;
     std::wstring defaultName_;
     std::filesystem::path saveFolder_;
     std::filesystem::path outputPath_;

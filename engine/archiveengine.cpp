@@ -5,6 +5,8 @@
 
 #include "engine/archiveupdater.h"
 #include "engine/sourcescanner.h"
+#include "engine/volumelimit.h"
+#include "engine/volumenames.h"
 
 #include "engine/errormapping.h"
 #include "engine/extractcallback.h"
@@ -138,6 +140,29 @@ ArchiveError CheckPassword(const ArchiveEngine& engine, const ArchiveSession& se
     return {};
 }
 
+// Rewriting one member as a whole archive would destroy the set, and writing a new set would
+// leave the old one's other members behind; so a set is not updated at all.
+ArchiveError RefuseVolumeSet(const std::filesystem::path& archivePath) {
+    if (IsVolumeSetMember(archivePath) || IsVolumeSetMember(ResolveArchiveLinks(archivePath)))
+        return {ArchiveErrorCode::Unsupported, 0, L"Updating a volume set is not supported"};
+    return {};
+}
+
+// Refuses, before anything is written, a volume size that `bytes` of input would cut into more
+// volumes than a set can have.
+ArchiveError CheckVolumeCount(std::uint64_t bytes, const CompressionOptions& options) {
+    if (ExceedsVolumeLimit(bytes, options.volumeSize))
+        return {ArchiveErrorCode::InvalidArgument, 0, kTooManyVolumesMessage};
+    return {};
+}
+
+std::uint64_t ScannedBytes(const std::vector<SourceItem>& items) {
+    std::uint64_t total = 0;
+    for (const auto& item : items)
+        total += item.isDirectory ? 0 : item.size;
+    return total;
+}
+
 }  // namespace
 
 ArchiveError ArchiveEngine::Create(const std::filesystem::path& archivePath,
@@ -152,6 +177,7 @@ ArchiveError ArchiveEngine::Create(const std::filesystem::path& archivePath,
     if (!format) return {ArchiveErrorCode::Unsupported, 0, L"Requested archive format is not writable"};
     ScanResult scan = ScanSources(sources, callbacks);
     if (!scan.error.Ok()) return scan.error;
+    if (ArchiveError error = CheckVolumeCount(ScannedBytes(scan.items), options); !error.Ok()) return error;
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::absolute(archivePath).parent_path(), ignored);
     UpdateRequest request;
@@ -170,6 +196,7 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
                                 const CompressionOptions& options, const CancellationToken& token,
                                 const TaskCallbacks& callbacks) const {
     if (ArchiveError error = CheckZipPassword(options); !error.Ok()) return error;
+    if (ArchiveError error = RefuseVolumeSet(archivePath); !error.Ok()) return error;
     std::unique_ptr<ArchiveSession> session;
     if (ArchiveError error = Open(archivePath, session, options.password); !error.Ok()) return error;
     if (!session->canUpdate) return kReadOnly;
@@ -179,6 +206,11 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
     if (ArchiveError error = CheckPassword(*this, *session, token); !error.Ok()) return error;
     ScanResult scan = ScanSources(sources, callbacks);
     if (!scan.error.Ok()) return scan.error;
+    std::error_code sizeError;
+    const std::uint64_t oldBytes = std::filesystem::file_size(archivePath, sizeError);
+    if (ArchiveError error = CheckVolumeCount(ScannedBytes(scan.items) + (sizeError ? 0 : oldBytes), options);
+        !error.Ok())
+        return error;
     std::unordered_set<std::wstring> newNames;
     for (const auto& item : scan.items)
         newNames.insert(LowerCase(item.archiveName));
@@ -206,6 +238,7 @@ ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
                                    const std::vector<std::uint32_t>& indices, const std::wstring& password,
                                    const CancellationToken& token, const TaskCallbacks& callbacks) const {
     if (indices.empty()) return {ArchiveErrorCode::InvalidArgument, 0, L"No archive items were selected"};
+    if (ArchiveError error = RefuseVolumeSet(archivePath); !error.Ok()) return error;
     std::unique_ptr<ArchiveSession> session;
     if (ArchiveError error = Open(archivePath, session, password); !error.Ok()) return error;
     if (!session->canUpdate) return kReadOnly;

@@ -42,11 +42,15 @@ public:
                       const CancellationToken& token, const TaskCallbacks& callbacks) const;
 
     // New archive from files and folders. Its output goes to a temporary file committed at the end.
+    // A volume size that the sources would cut into more than 999 volumes is refused with code
+    // InvalidArgument before anything is written (Add counts the old archive in as well).
     ArchiveError Create(const std::filesystem::path& archivePath,
                         const std::vector<std::filesystem::path>& sources, const CompressionOptions& options,
                         const CancellationToken& token, const TaskCallbacks& callbacks) const;
     // Puts files and folders into an existing archive, replacing entries of the same name (ignoring
     // case). `options.password` also opens the archive; `options.format` must be the archive's own.
+    // Add and Delete refuse a numbered volume set (any member, or a link to one) with code
+    // Unsupported before anything is written.
     ArchiveError Add(const std::filesystem::path& archivePath,
                      const std::vector<std::filesystem::path>& sources, const CompressionOptions& options,
                      const CancellationToken& token, const TaskCallbacks& callbacks) const;

@@ -1,7 +1,11 @@
 #include "engine/archiveupdater.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <optional>
 #include <system_error>
 
 #include "engine/errormapping.h"
@@ -10,7 +14,9 @@
 #include "engine/multistream.h"
 #include "engine/outfilestream.h"
 #include "engine/updatecallback.h"
+#include "engine/volumelimit.h"
 #include "platform/file/fileoperations.h"
+#include "platform/system/temporaryoutputs.h"
 #include "platform/text/utf.h"
 #include "platform/win32/lasterror.h"
 
@@ -18,7 +24,8 @@ namespace PelkArchive {
 
 namespace {
 
-constexpr UInt32 kMaxVolumeNumber = 9999;
+constexpr char kTemporaryInfix[] = ".pelktmp.";
+constexpr int kMaxLinkHops = 40;  // as the kernel allows when it resolves a path
 
 std::filesystem::path WithVolumeSuffix(const std::filesystem::path& path, UInt32 number) {
     return Platform::PathFromWide(Platform::WideFromPath(path) + VolumeSuffix(number));
@@ -33,6 +40,28 @@ bool Exists(const std::filesystem::path& path) {
     return std::filesystem::exists(status);
 }
 
+bool IsFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+}
+
+// The process ID a leftover name belongs to: the digits right after "T.pelktmp.", followed by
+// the end of the name or ".". Nothing for any other name.
+std::optional<pid_t> LeftoverOwner(const std::string& name, const std::string& prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(first, last, pid);
+    if (error != std::errc() || end == first || pid <= 0 || (end != last && *end != '.')) return std::nullopt;
+    return pid;
+}
+
+// Only "no such process" says a process is gone; one of another user answers "not permitted".
+bool ProcessIsGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 std::int32_t LastError() {
     return static_cast<std::int32_t>(Platform::GetLastError());
 }
@@ -45,18 +74,47 @@ struct Property {
 }  // namespace
 
 std::filesystem::path TemporaryArchivePath(const std::filesystem::path& target) {
-    return target.native() + ".pelktmp." + std::to_string(::getpid());
+    return target.native() + kTemporaryInfix + std::to_string(::getpid());
+}
+
+std::filesystem::path ResolveArchiveLinks(const std::filesystem::path& target) {
+    std::filesystem::path resolved = target;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(resolved, error))) break;
+        const auto link = std::filesystem::read_symlink(resolved, error);
+        if (error) break;
+        resolved = link.is_absolute() ? link : resolved.parent_path() / link;
+    }
+    return resolved;
 }
 
 void DeleteTemporaryOutput(const std::filesystem::path& temporary) {
     Platform::ForceDeleteFile(temporary);
-    for (UInt32 n = 1; n <= kMaxVolumeNumber; ++n) {
+    for (UInt32 n = 1; n <= kMaxVolumeCount; ++n) {
         const auto volume = WithVolumeSuffix(temporary, n);
         if (!Exists(volume)) break;
         Platform::ForceDeleteFile(volume);
     }
 }
 
+void RemoveLeftoverTemporaryOutput(const std::filesystem::path& target) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(target, error);
+    if (error) return;
+    const std::string prefix = absolute.filename().native() + kTemporaryInfix;
+    const auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (std::filesystem::directory_iterator it(absolute.parent_path(), options, error), end;
+         !error && it != end; it.increment(error)) {
+        const auto owner = LeftoverOwner(it->path().filename().native(), prefix);
+        if (!owner || (*owner != ::getpid() && !ProcessIsGone(*owner))) continue;
+        if (!IsFolder(it->path())) Platform::ForceDeleteFile(it->path());
+    }
+}
+
+// Replacing renames the new file over the old name, so the archive is never half written even
+// when the process dies. Hard links to the old archive keep the old content: only rewriting the
+// file in place would reach them, and that is what this never does.
 ArchiveError CommitArchive(const std::filesystem::path& temporary, const std::filesystem::path& target) {
     if (Exists(target)) {
         if (!Platform::ReplaceFile(target, temporary, Platform::REPLACEFILE_WRITE_THROUGH))
@@ -72,7 +130,7 @@ ArchiveError CommitArchive(const std::filesystem::path& temporary, const std::fi
 ArchiveError CommitVolumes(const std::filesystem::path& temporary, const std::filesystem::path& target) {
     Platform::ForceDeleteFile(temporary);
     UInt32 moved = 0;
-    for (UInt32 n = 1; n <= kMaxVolumeNumber; ++n) {
+    for (UInt32 n = 1; n <= kMaxVolumeCount; ++n) {
         const auto source = WithVolumeSuffix(temporary, n);
         if (!Exists(source)) break;
         const auto destination = WithVolumeSuffix(target, n);
@@ -86,6 +144,12 @@ ArchiveError CommitVolumes(const std::filesystem::path& temporary, const std::fi
         ++moved;
     }
     if (moved == 0) return {ArchiveErrorCode::IoError, 0, L"No archive volumes were created"};
+    // An older, longer set under the same name: its next volumes would be read as part of this
+    // one. A gap ends a set, so removing up to the first missing number is enough.
+    for (UInt32 n = moved + 1; n <= kMaxVolumeCount; ++n) {
+        const auto stale = WithVolumeSuffix(target, n);
+        if (!Exists(stale) || IsFolder(stale) || !Platform::ForceDeleteFile(stale)) break;
+    }
     return {};
 }
 
@@ -152,9 +216,12 @@ ArchiveError CreateWriter(const UpdateRequest& request, Com::ComPtr<IOutArchive>
 }  // namespace
 
 ArchiveError RunUpdate(const UpdateRequest& request) {
-    const auto temporary = TemporaryArchivePath(request.target);
-    DeleteTemporaryOutput(temporary);
     const bool split = request.options.volumeSize != 0;
+    // Split output never writes T itself, so only a single archive is written through a link.
+    const auto target = split ? request.target : ResolveArchiveLinks(request.target);
+    const auto temporary = TemporaryArchivePath(target);
+    RemoveLeftoverTemporaryOutput(target);  // this process's own included
+    const Platform::TemporaryOutputRegistration registration(temporary);
 
     Com::ComPtr<IOutStream> output;
     Com::ComPtr<CMultiOutStream> volumes;
@@ -166,6 +233,10 @@ ArchiveError RunUpdate(const UpdateRequest& request) {
         file = new COutFileStream();
         if (!file->Create(temporary))
             return {ArchiveErrorCode::IoError, LastError(), L"Cannot create temporary archive"};
+        // From the start, so that a private archive's content is never readable by others.
+        std::error_code error;
+        if (std::filesystem::is_regular_file(target, error))
+            Platform::AdoptOwnerAndMode(file->File().Descriptor(), target);
         file->EnableWriteBehind();  // the commit syncs it
         output = file.Get();
     }
@@ -188,8 +259,10 @@ ArchiveError RunUpdate(const UpdateRequest& request) {
     const auto count = static_cast<UInt32>(request.keptIndices.size() + request.newItems.size());
     const HRESULT updated = writer->UpdateItems(output.Get(), count, callback.Get());
     HRESULT flushed = S_OK;
+    bool tooManyVolumes = false;
     if (split) {
         flushed = SUCCEEDED(updated) ? volumes->FinalFlush() : S_OK;
+        tooManyVolumes = volumes->VolumeLimitReached();
     } else {
         file->Close();
     }
@@ -201,11 +274,13 @@ ArchiveError RunUpdate(const UpdateRequest& request) {
     if (request.token.IsCancelled())
         return discard({ArchiveErrorCode::Cancelled, E_ABORT, L"Archive operation cancelled"});
     if (!callback->RecordedError().Ok()) return discard(callback->RecordedError());
+    if (tooManyVolumes)
+        return discard({ArchiveErrorCode::InvalidArgument, E_INVALIDARG, kTooManyVolumesMessage});
     if (updated != S_OK || flushed != S_OK)
         return discard(ErrorFromHResult(updated != S_OK ? updated : flushed, ArchiveErrorCode::IoError,
                                         L"Archive update failed"));
     if (request.preCommit) request.preCommit();
-    return split ? CommitVolumes(temporary, request.target) : CommitArchive(temporary, request.target);
+    return split ? CommitVolumes(temporary, target) : CommitArchive(temporary, target);
 }
 
 }  // namespace PelkArchive

@@ -4,7 +4,11 @@
 // the temporary output, except a failed final move, which keeps the complete new archive.
 //
 // Names for target T and process ID P: temporary archive T.pelktmp.P, its volumes T.pelktmp.P.001,
-// ..., final volumes T.001, ...
+// ..., final volumes T.001, ... A target that is a symbolic link is written through: the real file
+// is replaced and the link stays. The new archive takes over the old one's permission bits, owner
+// and group (as far as the process may set them). The temporary output is registered for removal
+// when the process is ended by a signal, and a run removes what earlier runs for the same target
+// left behind: its own process ID's and those of processes that no longer exist.
 #pragma once
 
 #include <filesystem>
@@ -40,9 +44,18 @@ ArchiveError ApplyCompressionProperties(IOutArchive* writer, const FormatRecord&
                                         const CompressionOptions& options);
 
 std::filesystem::path TemporaryArchivePath(const std::filesystem::path& target);
+// The file a target path names: symbolic links at its end are followed, also to a file that does
+// not exist yet; any other path unchanged.
+std::filesystem::path ResolveArchiveLinks(const std::filesystem::path& target);
 // Removes Q and Q.001, Q.002, ... up to the first missing number.
 void DeleteTemporaryOutput(const std::filesystem::path& temporary);
+// Removes the temporary files of earlier runs for `target` (T.pelktmp.P and every name that
+// continues it with "."): those of this process and of processes that no longer exist. Another
+// live process's output is left alone.
+void RemoveLeftoverTemporaryOutput(const std::filesystem::path& target);
 ArchiveError CommitArchive(const std::filesystem::path& temporary, const std::filesystem::path& target);
+// Moves the volumes into place, then removes the target's volumes numbered right after the new
+// set (up to the first missing number), which would otherwise read as part of it.
 ArchiveError CommitVolumes(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 }  // namespace PelkArchive

@@ -126,7 +126,7 @@ HRESULT CMultiOutStream::CreateVolume(size_t index) {
 // Creates every volume up to `index`; the ones before it were skipped over by a seek, so they get
 // their full size at once and are finalized unless the writer may still need them.
 HRESULT CMultiOutStream::EnsureVolumesUpTo(UInt64 index) {
-    if (index >= kMaxVolumes) return E_INVALIDARG;
+    if (index >= kMaxVolumes) return RefuseBeyondLimit();
     while (volumes_.size() <= index) {
         const size_t created = volumes_.size();
         if (const HRESULT result = CreateVolume(created); result != S_OK) return result;
@@ -194,16 +194,21 @@ HRESULT CMultiOutStream::ResizeAll() {
 }
 
 HRESULT CMultiOutStream::ChangeLength(UInt64 newLength) {
-    if (newLength > 0 && VolumeIndexOf(newLength - 1) >= kMaxVolumes) return E_INVALIDARG;
+    if (newLength > 0 && VolumeIndexOf(newLength - 1) >= kMaxVolumes) return RefuseBeyondLimit();
     if (newLength > length_ || newLength < globalMark_) globalMark_ = newLength;
     length_ = newLength;
     return ResizeAll();
 }
 
+HRESULT CMultiOutStream::RefuseBeyondLimit() {
+    limitReached_ = true;
+    return E_INVALIDARG;
+}
+
 HRESULT CMultiOutStream::WriteChunk(const unsigned char* data, UInt32 size, UInt32& written) {
     written = 0;
     const UInt64 index = VolumeIndexOf(position_);
-    if (index >= kMaxVolumes) return E_INVALIDARG;
+    if (index >= kMaxVolumes) return RefuseBeyondLimit();
     if (const HRESULT result = EnsureVolumesUpTo(index); result != S_OK) return result;
     if (const HRESULT result = OpenVolume(index); result != S_OK) return result;
     VolumeFile& volume = volumes_[index];

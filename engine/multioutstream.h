@@ -7,6 +7,10 @@
 // holds back every volume below it. FinalFlush() cuts, completes and renames everything; until it
 // succeeds the files are disposable and the destructor deletes them, so a failed or cancelled
 // update leaves no volume behind.
+//
+// At most kMaxVolumes volumes are written: a numbered volume name has three digits, so a volume
+// after name.999 would not belong to the set. Reaching it fails with E_INVALIDARG and sets
+// VolumeLimitReached().
 #pragma once
 
 #include <filesystem>
@@ -15,13 +19,14 @@
 
 #include "engine/myunknown.h"
 #include "engine/sevenzipinterfaces.h"
+#include "engine/volumelimit.h"
 #include "platform/file/filehandle.h"
 
 namespace PelkArchive {
 
 class CMultiOutStream final : public CMyUnknownImp, public IOutStream, public IStreamSetRestriction {
 public:
-    static constexpr UInt32 kMaxVolumes = 0x7FFFFFFE;
+    static constexpr UInt32 kMaxVolumes = kMaxVolumeCount;
     static constexpr size_t kMaxOpenFiles = 5570556;
 
     // `sizes`: size of volume i, the last entry standing for all further volumes. Throws
@@ -40,6 +45,8 @@ public:
     // Deletes volumes beyond the length, cuts the last one, creates missing ones and renames all
     // to their final names (never replacing a file). The first error wins.
     HRESULT FinalFlush();
+    // A write or a new length asked for a volume beyond kMaxVolumes.
+    bool VolumeLimitReached() const { return limitReached_; }
 
 private:
     struct VolumeFile {
@@ -66,6 +73,7 @@ private:
     HRESULT ChangeLength(UInt64 newLength);
     HRESULT FinalizeCompleteVolumes(UInt64 begin, UInt64 end);
     HRESULT WriteChunk(const unsigned char* data, UInt32 size, UInt32& written);
+    HRESULT RefuseBeyondLimit();
 
     std::wstring prefix_;
     std::vector<UInt64> sizes_;
@@ -77,6 +85,7 @@ private:
     UInt64 restrictEnd_ = 0;
     UInt64 globalMark_ = 0;
     bool disposable_ = true;
+    bool limitReached_ = false;
 };
 
 }  // namespace PelkArchive

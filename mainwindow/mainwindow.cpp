@@ -22,6 +22,7 @@
 
 #include "dialogs/aboutdialog.h"
 #include "dialogs/passworddialog.h"
+#include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/filelistview.h"
@@ -410,9 +411,19 @@ void MainWindow::UpdateStatusLine() {
     text += QStringLiteral(" · ") + QString::number(visible) +
             (location_ == LocationKind::Computer ? QStringLiteral(" 个位置") : QStringLiteral(" 个项目"));
     if (!filter_.isEmpty()) text += QStringLiteral(" (%1/%2)").arg(visible).arg(allRows_.size());
+    if (ShowsVolumeSet()) text += QStringLiteral(" · 分卷压缩包不支持添加或删除");
     SetControlText(L"status", text.toStdWString());
     if (engine_.IsLoaded()) SetControlText(L"engine_status", L"");
     UpdateToolbar();
+}
+
+bool MainWindow::ShowsVolumeSet() const {
+    return location_ == LocationKind::Archive && session_ &&
+           PelkArchive::IsVolumeSetMember(session_->archivePath);
+}
+
+bool MainWindow::ShownArchiveUpdatable() const {
+    return location_ == LocationKind::Archive && session_ && session_->canUpdate && !ShowsVolumeSet();
 }
 
 void MainWindow::UpdateToolbar() {
@@ -421,10 +432,11 @@ void MainWindow::UpdateToolbar() {
     const bool archiveOpen = location_ == LocationKind::Archive && session_;
     const bool folder = location_ == LocationKind::Folder;
     const bool selected = !SelectedRows().empty();
-    SetControlEnabled(L"add", !busy && loaded && (folder || archiveOpen));
+    const bool addable = archiveOpen && !ShowsVolumeSet();
+    SetControlEnabled(L"add", !busy && loaded && (folder || addable));
     SetControlEnabled(L"extract", !busy && loaded && (archiveOpen || SingleSelectedArchive().has_value()));
     SetControlEnabled(L"test", !busy && archiveOpen);
-    SetControlEnabled(L"delete", !busy && selected && (folder || (archiveOpen && session_->canUpdate)));
+    SetControlEnabled(L"delete", !busy && selected && (folder || ShownArchiveUpdatable()));
     for (const wchar_t* name : {L"image_compress", L"tools", L"view_mode"})
         SetControlEnabled(name, !busy);
 }

@@ -102,6 +102,10 @@ private:
     // command returns at once, so a late completion can never end a newer task.
     bool Busy() const;
     bool AskPassword(std::wstring& password);
+    // The shown archive can be added to and deleted from: it is open, its format can be written
+    // and it is not a volume set (which the engine does not update).
+    bool ShownArchiveUpdatable() const;
+    bool ShowsVolumeSet() const;
     QString PickerFolder() const;
     void PreparePicker(QFileDialog& dialog);
     std::vector<std::filesystem::path> ChooseFilesToAdd();

@@ -208,7 +208,7 @@ void MainWindow::OnDelete() {
         NavigateToFolder(currentFolder_);
         return;
     }
-    if (location_ != LocationKind::Archive || !session_ || !session_->canUpdate) return;
+    if (!ShownArchiveUpdatable()) return;
     const auto indices = SelectedArchiveIndices();
     if (indices.empty()) return;
     if (MessageBoxW(GetHWND(), L"确定从压缩包中删除选中的项目吗？", L"Pelk压缩",
@@ -299,7 +299,7 @@ std::vector<std::filesystem::path> MainWindow::ChooseFilesToAdd() {
 }
 
 void MainWindow::OnAdd() {
-    if (Busy() || !engine_.IsLoaded() || location_ == LocationKind::Computer) return;
+    if (Busy() || !engine_.IsLoaded() || location_ == LocationKind::Computer || ShowsVolumeSet()) return;
     const bool archiveView = location_ == LocationKind::Archive && session_;
     std::vector<std::filesystem::path> sources;
     if (!archiveView) {
@@ -317,7 +317,12 @@ void MainWindow::OnAdd() {
     const auto folder = archiveView ? session_->archivePath.parent_path()
                                     : Platform::PathFromWide(currentFolder_.toStdWString());
     CompressionDialog dialog(options, name, folder);
-    if (archiveView) dialog.SetOutputUnused();
+    auto content = sources;
+    if (archiveView) {
+        dialog.SetOutputUnused();
+        content.push_back(session_->archivePath);  // the archive is rewritten whole
+    }
+    dialog.SetSources(std::move(content));
     dialog.Create(GetHWND(), L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
     dialog.CenterWindow();
     if (dialog.ShowModal() != 1) return;
@@ -391,7 +396,7 @@ std::optional<std::filesystem::path> MainWindow::ChooseArchiveToCreate(PelkArchi
 }
 
 void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
-    if (Busy()) return;
+    if (Busy() || ShowsVolumeSet()) return;  // the status line says why
     std::vector<std::filesystem::path> paths;
     for (const auto& path : dropped)
         paths.push_back(Platform::PathFromWide(path));

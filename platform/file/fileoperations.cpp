@@ -77,6 +77,17 @@ bool DeleteFile(const std::filesystem::path& path) {
     return ::unlink(path.c_str()) == 0 || Fail(errno);
 }
 
+bool AdoptOwnerAndMode(int descriptor, const std::filesystem::path& model) {
+    struct stat st {};
+    if (::stat(model.c_str(), &st) != 0) return Fail(errno);
+    // Only root may give a file away, and a user only to a group of their own: where neither is
+    // allowed the file stays the process's own, which is all the user could have made anyway.
+    if (::fchown(descriptor, st.st_uid, st.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly = ::fchown(descriptor, static_cast<uid_t>(-1), st.st_gid);
+    }
+    return ::fchmod(descriptor, st.st_mode & 0777) == 0 || Fail(errno);
+}
+
 bool ForceDeleteFile(const std::filesystem::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))

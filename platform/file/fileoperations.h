@@ -22,6 +22,10 @@ bool DeleteFile(const std::filesystem::path& path);
 // A selected source "exists" when its own status (a link is not followed) can be read; an empty
 // path, a missing one and one whose status cannot be determined do not.
 bool SourceExists(const std::filesystem::path& path);
+// Gives the open file `descriptor` the permission bits of `model`, and its owner and group where
+// the process may set them (a change the system refuses is skipped), as a replacing file takes
+// over what the replaced one carried. False when `model` cannot be examined.
+bool AdoptOwnerAndMode(int descriptor, const std::filesystem::path& model);
 // Clears a read-only state first, as deleting a read-only file on Windows requires.
 bool ForceDeleteFile(const std::filesystem::path& path);
 

@@ -1,5 +1,6 @@
 #include "app/programmodes.h"
 
+#include <signal.h>
 #include <QApplication>
 #include <cstdlib>
 
@@ -75,6 +76,26 @@ TEST_F(ProgramModesTest, CompressDialogRefusesAMissingSource) {
     EXPECT_EQ(boxes.Boxes()[0].caption, L"Pelk压缩");
     EXPECT_EQ(Run(ProgramMode::CompressDialog, {}), 0) << "nothing selected: nothing shown";
     EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+// Fault: the program ended by a signal while compressing left NAME.pelktmp.PID behind. A file-size
+// limit ends it by SIGXFSZ at a known point of the job.
+TEST_F(ProgramModesTest, QuickZipEndedBySignalLeavesNoTemporaryArchive) {
+    WriteFile(dir / "a/big.bin", RandomBytes(2'000'000, 3));
+    const auto result = RunProcess({"python3", "-c",
+                                    "import os, resource, signal, sys\n"
+                                    "os.environ['QT_QPA_PLATFORM'] = 'offscreen'\n"
+                                    "signal.signal(signal.SIGXFSZ, signal.SIG_DFL)\n"
+                                    "resource.setrlimit(resource.RLIMIT_CORE, (0, 0))\n"
+                                    "resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))\n"
+                                    "os.execv(sys.argv[1], sys.argv[1:])\n",
+                                    (BinaryFolder() / "PelkCompress").string(), "--compress-zip",
+                                    (dir / "a/big.bin").string()});
+    EXPECT_EQ(result.exitCode, 128 + SIGXFSZ) << result.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "a"))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"big.bin"});
 }
 
 }  // namespace

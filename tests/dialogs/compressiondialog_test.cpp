@@ -53,6 +53,7 @@ protected:
         PelkArchive::CompressionOptions options;
         options.format = format;
         dialog = std::make_unique<CompressionDialog>(options, L"report", dir.Path());
+        dialog->SetSources(sources);
         dialog->Create(nullptr, L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
         QWidget* widget = dialog->Widget();
         WhenIdle([this, widget, act] {
@@ -75,6 +76,7 @@ protected:
     }
 
     TempDir dir;
+    std::vector<std::filesystem::path> sources;
     std::unique_ptr<CompressionDialog> dialog;
 };
 
@@ -153,6 +155,32 @@ TEST_F(CompressionDialogTest, BadVolumeSizesAndExistingTargetsKeepItOpen) {
     boxes.SetAnswer(IDYES);
     EXPECT_EQ(Run([](QWidget* widget) { Click(widget, "ok"); }), 1u);
     EXPECT_EQ(dialog->OutputPath(), dir / "report.7z");
+}
+
+// Fault: a volume size that cuts the sources into more than 999 volumes was accepted, and the
+// job then wrote a set that cannot be opened.
+TEST_F(CompressionDialogTest, AVolumeSizeTooSmallForTheSourcesKeepsItOpen) {
+    WriteFile(dir / "src/a.bin", std::string(3000, 'x'));
+    WriteFile(dir / "src/deep/b.bin", std::string(2000, 'x'));
+    WriteFile(dir / "c.bin", std::string(1000, 'x'));
+    sources = {dir / "src", dir / "c.bin"};
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(Run([](QWidget* widget) {
+                  Type(widget, "volume_input", QStringLiteral("6b"));  // 6,000 bytes: 1,000 volumes
+                  Click(widget, "ok");
+              }),
+              2u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"Pelk压缩");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"分卷大小太小：所选文件需要分成超过 999 个分卷。\n请输入更大的分卷大小，或输入 0 不分卷。");
+    EXPECT_EQ(Run([](QWidget* widget) {
+                  Type(widget, "volume_input", QStringLiteral("7b"));  // 858 volumes
+                  Click(widget, "ok");
+              }),
+              1u);
+    EXPECT_EQ(dialog->Options().volumeSize, 7u);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 }  // namespace

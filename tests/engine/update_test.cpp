@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,24 +362,40 @@ TEST_F(UpdateFaultTest, ASourceThatVanishesMidwayFailsCleanly) {
     ExpectNothingLost();
 }
 
+// Fault (second row): a process ended by SIGXFSZ left its temporary archive behind.
 TEST_F(UpdateFaultTest, AFullDiskLosesNothing) {
     WriteFile(extra / "more/big.bin", RandomBytes(2'000'000, 6));
-    for (const char* command : {"add", "create"}) {
-        SCOPED_TRACE(command);
-        const std::string target = std::string(command) == "add" ? "old.7z" : "new.7z";
+    const struct {
+        const char* name;
+        const char* signalSetUp;  // how the run meets the file-size limit
+        int exitCode;
+        const char* errorLine;
+    } rows[] = {
         // The file-size limit makes every write past 1 MB fail with EFBIG, as a full disk would.
-        const auto result = RunProcess({"python3", "-c",
-                                        "import os, resource, signal, sys\n"
-                                        "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
-                                        "resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))\n"
-                                        "os.execv(sys.argv[1], sys.argv[1:])\n",
-                                        (BinaryFolder() / "pelkarc").string(), command,
-                                        (dir / target).string(), (extra / "more").string(), "-l", "0"});
-        EXPECT_EQ(result.exitCode, 12) << result.err;
-        EXPECT_NE(result.err.find("error 12 0x800700DF: Archive update failed"), std::string::npos)
-            << result.err;
+        {"write error", "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n", 12,
+         "error 12 0x800700DF: Archive update failed"},
+        // By default the limit ends the process by SIGXFSZ, which removes its output first (and
+        // would dump core).
+        {"signal",
+         "signal.signal(signal.SIGXFSZ, signal.SIG_DFL)\nresource.setrlimit(resource.RLIMIT_CORE, (0, 0))\n",
+         128 + SIGXFSZ, ""},
+    };
+    for (const auto& row : rows) {
+        for (const char* command : {"add", "create"}) {
+            SCOPED_TRACE(std::string(row.name) + " " + command);
+            const std::string target = std::string(command) == "add" ? "old.7z" : "new.7z";
+            const auto result =
+                RunProcess({"python3", "-c",
+                            std::string("import os, resource, signal, sys\n") + row.signalSetUp +
+                                "resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))\n"
+                                "os.execv(sys.argv[1], sys.argv[1:])\n",
+                            (BinaryFolder() / "pelkarc").string(), command, (dir / target).string(),
+                            (extra / "more").string(), "-l", "0"});
+            EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+            EXPECT_NE(result.err.find(row.errorLine), std::string::npos) << result.err;
+            ExpectNothingLost();
+        }
     }
-    ExpectNothingLost();
 }
 
 TEST_F(UpdateFaultTest, StaleTemporaryFilesAreRemoved) {
@@ -403,16 +420,26 @@ TEST_F(UpdateFaultTest, AFailedFinalMoveKeepsTheNewArchive) {
     ExpectPeerReads(kept.string());
 }
 
-TEST_F(UpdateFaultTest, NewVolumesLeaveOlderOnesAlone) {
-    WriteFile(dir / "v.7z.004", "older set");
+// Fault: re-creating a set with fewer volumes left the old set's next volumes, which then read as
+// part of the new set.
+TEST_F(UpdateFaultTest, ANewSetRemovesTheOlderSetsNextVolumes) {
+    for (const char* name : {"v.7z.004", "v.7z.005", "v.7z.007"})
+        WriteFile(dir / name, "older set");
+    std::filesystem::create_directories(dir / "w.7z.004");
+    WriteFile(dir / "w.7z.005", "behind a folder");
     CompressionOptions options;
     options.format = ArchiveFormat::SevenZip;
     options.level = 0;
     options.volumeSize = 2000;
-    ASSERT_TRUE(Create(dir / "v.7z", {dir / "src/top.bin"}, options).Ok());
+    for (const char* target : {"v.7z", "w.7z"})
+        ASSERT_TRUE(Create(dir / target, {dir / "src/top.bin"}, options).Ok());
     EXPECT_TRUE(std::filesystem::exists(dir / "v.7z.003"));
     EXPECT_FALSE(std::filesystem::exists(dir / "v.7z"));
-    EXPECT_EQ(ReadFile(dir / "v.7z.004"), "older set");
+    EXPECT_FALSE(std::filesystem::exists(dir / "v.7z.004"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "v.7z.005"));
+    EXPECT_EQ(ReadFile(dir / "v.7z.007"), "older set") << "after a gap nothing belongs to the set";
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "w.7z.004")) << "a folder is never removed";
+    EXPECT_EQ(ReadFile(dir / "w.7z.005"), "behind a folder");
     ExpectPeerReads((dir / "v.7z.001").string());
 }
 

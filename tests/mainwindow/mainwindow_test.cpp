@@ -383,6 +383,44 @@ TEST_F(MainWindowTest, DeleteRewritesTheArchiveAndReopensItAtTheSameLevel) {
     EXPECT_EQ(Names(), std::vector<QString>{"a"});
 }
 
+// Fault: add, delete and drop-in on a volume set rewrote the member shown as a whole archive,
+// destroying the set.
+TEST_F(MainWindowTest, AVolumeSetCanBeBrowsedButNotUpdated) {
+    WriteFile(dir / "big/big.bin", RandomBytes(5000, 5));
+    WriteFile(dir / "new/new.txt", "new");
+    PelkArchive::CompressionOptions options;
+    options.format = PelkArchive::ArchiveFormat::SevenZip;
+    options.level = 0;
+    options.volumeSize = 2000;
+    ASSERT_TRUE(LoadedEngine().Create(dir / "set.7z", {dir / "big/big.bin"}, options, {}, {}).Ok());
+    const auto before = FileTree(dir.Path());
+    MainWindow& main = Open();
+    main.OpenArchive(Q(dir / "set.7z.002"), L"");
+    ASSERT_EQ(main.Location(), LocationKind::Archive);
+    EXPECT_EQ(Text("status"), QStringLiteral("您正在浏览压缩包 · 1 个项目 · 分卷压缩包不支持添加或删除"));
+    SelectRow(0);
+    EXPECT_FALSE(Enabled("add"));
+    EXPECT_FALSE(Enabled("delete"));
+    EXPECT_TRUE(Enabled("extract"));
+    EXPECT_TRUE(Enabled("test"));
+    MessageBoxRecorder boxes(IDYES);
+    DialogAnswerer dialogs({});
+    main.OnAdd();
+    main.OnDelete();
+    main.OnDropFiles({(dir / "new/new.txt").wstring()});
+    EXPECT_FALSE(main.TaskRunning());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(dialogs.Count("other"), 0) << "no picker or dialog comes up";
+    EXPECT_EQ(FileTree(dir.Path()), before);
+
+    const auto single = MakeArchive("single.7z");
+    main.OpenArchive(Q(single), L"");
+    SelectRow(0);
+    EXPECT_EQ(Text("status"), QStringLiteral("您正在浏览压缩包 · 1 个项目"));
+    EXPECT_TRUE(Enabled("add"));
+    EXPECT_TRUE(Enabled("delete"));
+}
+
 TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
     struct Case {
         int answer;

@@ -6,6 +6,7 @@
 
 #include "engine/archiveengine.h"
 #include "engine/errormapping.h"
+#include "platform/system/temporaryoutputs.h"
 #include "platform/text/characterlocale.h"
 #include "platform/text/utf.h"
 #include "tools/pelkarc/commandline.h"
@@ -26,6 +27,8 @@ int Report(const PelkArchive::ArchiveError& error) {
 
 int main(int argc, char** argv) {
     Platform::UseUtf8CharacterLocale();  // before the engine library converts any name
+    // An interrupted create, add or delete leaves no temporary archive behind.
+    Platform::InstallTemporaryOutputCleanup();
     std::string problem;
     const auto line = PelkArc::ParseCommandLine(argc, argv, problem);
     if (!line) {
