@@ -104,6 +104,14 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
     if (FAILED(result))
         return ErrorFromHResult(result, ArchiveErrorCode::DataError,
                                 testMode ? L"Archive test failed" : L"Extraction failed");
+    // Every item reached may be fine while the archive as a whole is damaged (cut short, broken
+    // headers): that fails the operation after it did what it could; a warning is only passed on.
+    ArchiveProblems problems = session->problems;
+    problems.Add(ReadArchiveProblems(session->Handler()));
+    if (!problems.errors.empty()) return {ArchiveErrorCode::DataError, 0, problems.Words()};
+    for (const auto& warning : problems.warnings) {
+        if (callbacks.onMessage) callbacks.onMessage(warning);
+    }
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/archiveproblems.h"
 #include "engine/archivetypes.h"
 #include "engine/runtimestate.h"
 #include "engine/sevenzipinterfaces.h"
@@ -28,6 +29,9 @@ public:
     std::vector<ArchiveItem> items;
     // The handler needed the password just to list the items: the names themselves are encrypted.
     bool namesEncrypted = false;
+    // What the library reported about the archive as a whole when it was opened. The archive still
+    // opened and lists what could be read.
+    ArchiveProblems problems;
 
     // True when any listed item (any item at all for an empty list) is encrypted.
     bool HasEncryptedItems(const std::vector<std::uint32_t>& indices) const;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "engine/infilestream.h"
+#include "engine/regularinputfile.h"
 #include "platform/text/utf.h"
 
 namespace PelkArchive {
@@ -110,10 +110,9 @@ Com::ComPtr<CMultiStream> OpenVolumeSet(const std::filesystem::path& firstVolume
         if (!std::filesystem::exists(name, error) || error) break;
         const auto size = std::filesystem::file_size(name, error);
         if (error) return {};
-        auto* stream = new CInFileStream();
-        Com::ComPtr<IInStream> holder(stream);
-        if (!stream->Open(name)) return {};
-        volumes.push_back({holder, size, 0, 0});
+        Com::ComPtr<CInFileStream> stream;
+        if (OpenRegularInputFile(name, stream) != InputFileResult::Opened) return {};
+        volumes.push_back({stream.Get(), size, 0, 0});
     }
     if (volumes.empty()) return {};
     Com::ComPtr<CMultiStream> result(new CMultiStream());

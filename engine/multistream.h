@@ -45,7 +45,7 @@ private:
 HRESULT ComputeSeekPosition(Int64 offset, UInt32 origin, UInt64 current, UInt64 length, UInt64& result);
 
 // Opens name.001, name.002, ... from the first volume's path until a number is missing. Null when no
-// volume exists or one that exists cannot be measured or opened.
+// volume exists or one that exists is not a regular file or cannot be measured or opened.
 Com::ComPtr<CMultiStream> OpenVolumeSet(const std::filesystem::path& firstVolume);
 
 // ".%03u" of n: ".001" to ".999", then four digits and more.

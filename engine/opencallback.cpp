@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "engine/infilestream.h"
+#include "engine/regularinputfile.h"
 #include "platform/text/utf.h"
 
 namespace PelkArchive {
@@ -43,11 +43,10 @@ HRESULT OpenCallback::GetProperty(PROPID propId, PROPVARIANT* value) {
 HRESULT OpenCallback::GetStream(const wchar_t* name, IInStream** inStream) {
     *inStream = nullptr;
     if (!name || std::wcspbrk(name, L"/\\:")) return S_FALSE;
-    auto* stream = new CInFileStream();
-    Com::ComPtr<IInStream> holder(stream);
-    if (!stream->Open(archivePath_.parent_path() / Platform::PathFromWide(Com::TextFromLibrary(name))))
-        return S_FALSE;
-    *inStream = holder.Detach();
+    Com::ComPtr<CInFileStream> stream;
+    const auto path = archivePath_.parent_path() / Platform::PathFromWide(Com::TextFromLibrary(name));
+    if (OpenRegularInputFile(path, stream) != InputFileResult::Opened) return S_FALSE;
+    *inStream = stream.Detach();
     return S_OK;
 }
 

@@ -28,7 +28,7 @@ public:
     HRESULT CryptoGetTextPassword(BSTR* password) override;
     // Property 4 (name) is the archive's file name; everything else is empty.
     HRESULT GetProperty(PROPID propId, PROPVARIANT* value) override;
-    // Only a bare name (no "/", "\" or ":") in the archive's folder is opened.
+    // Only a bare name (no "/", "\" or ":") of a regular file in the archive's folder is opened.
     HRESULT GetStream(const wchar_t* name, IInStream** inStream) override;
 
 private:

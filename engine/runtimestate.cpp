@@ -26,8 +26,50 @@ std::vector<std::wstring> SplitAtWhiteSpace(std::wstring_view text) {
     return pieces;
 }
 
-// Reads the four handler properties of one format; false when its class ID is not a 16-byte BSTR.
+// The bytes of a BSTR that carries binary data (its length prefix counts bytes).
+std::string BytesOf(const PROPVARIANT& value) {
+    if (value.vt != VT_BSTR || !value.bstrVal) return {};
+    return {reinterpret_cast<const char*>(value.bstrVal), Com::StringByteLength(value.bstrVal)};
+}
+
+// Several signatures come as one byte string: each preceded by its length byte.
+std::vector<std::string> SplitSignatures(const std::string& packed) {
+    std::vector<std::string> signatures;
+    for (size_t at = 0; at < packed.size();) {
+        const size_t length = static_cast<unsigned char>(packed[at++]);
+        if (length == 0 || at + length > packed.size()) break;
+        signatures.push_back(packed.substr(at, length));
+        at += length;
+    }
+    return signatures;
+}
+
+// The handler properties beyond the basic four; a handler that lacks one keeps the default.
+void ReadChoiceProperties(GetHandlerProperty2Func getProperty, UInt32 index, FormatRecord& record) {
+    Com::PropVariant value;
+    if (getProperty(index, HandlerProperty::kAddedExtensions, value.Receive()) == S_OK &&
+        value.Type() == VT_BSTR && value.Get().bstrVal) {
+        for (auto& added : SplitAtWhiteSpace(value.Get().bstrVal))
+            record.addedExtensions.push_back(added == L"*" ? std::wstring() : std::move(added));
+    }
+    if (getProperty(index, HandlerProperty::kSignature, value.Receive()) == S_OK) {
+        if (std::string signature = BytesOf(value.Get()); !signature.empty())
+            record.signatures.push_back(std::move(signature));
+    }
+    if (getProperty(index, HandlerProperty::kMultipleSignatures, value.Receive()) == S_OK) {
+        for (auto& signature : SplitSignatures(BytesOf(value.Get())))
+            record.signatures.push_back(std::move(signature));
+    }
+    if (getProperty(index, HandlerProperty::kSignatureOffset, value.Receive()) == S_OK &&
+        value.Type() == VT_UI4)
+        record.signatureOffset = value.Get().ulVal;
+    if (getProperty(index, HandlerProperty::kFlags, value.Receive()) == S_OK && value.Type() == VT_UI4)
+        record.flags = value.Get().ulVal;
+}
+
+// Reads the handler properties of one format; false when its class ID is not a 16-byte BSTR.
 bool ReadFormatRecord(GetHandlerProperty2Func getProperty, UInt32 index, FormatRecord& record) {
+    ReadChoiceProperties(getProperty, index, record);
     Com::PropVariant value;
     if (getProperty(index, HandlerProperty::kName, value.Receive()) == S_OK && value.Type() == VT_BSTR)
         record.name = Com::TextFromLibrary(value.Get().bstrVal);
@@ -89,21 +131,6 @@ ArchiveError LoadRuntimeState(const std::filesystem::path& path, std::shared_ptr
         return {ArchiveErrorCode::EngineInvalid, 0, L"7z.dll format metadata is invalid"};
     state = std::move(loaded);
     return {};
-}
-
-std::vector<const FormatRecord*> CandidatesForPath(const std::vector<FormatRecord>& formats,
-                                                   const std::filesystem::path& path) {
-    const std::wstring extension = LookupExtension(path);
-    std::vector<const FormatRecord*> matching;
-    std::vector<const FormatRecord*> others;
-    for (const auto& record : formats) {
-        const auto& list = record.lowerExtensions;
-        const bool matches =
-            !extension.empty() && std::find(list.begin(), list.end(), extension) != list.end();
-        (matches ? matching : others).push_back(&record);
-    }
-    matching.insert(matching.end(), others.begin(), others.end());
-    return matching;
 }
 
 std::vector<const FormatRecord*> SevenZipAndZipFormats(const std::vector<FormatRecord>& formats) {

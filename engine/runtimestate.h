@@ -20,6 +20,17 @@ struct FormatRecord {
     bool canUpdate = false;
     GUID classId{};
     std::vector<std::wstring> lowerExtensions;  // for matching
+
+    // Beyond the four basic handler properties: what the library's own command line uses to choose
+    // handlers for a file of no named type, and to name an item that has no stored name.
+    // One per extension: what replaces that extension in the name of an unnamed item (".tar" for
+    // "tgz"); empty to drop it. Missing entries count as empty.
+    std::vector<std::wstring> addedExtensions;
+    std::vector<std::string> signatures;  // byte strings; any one of them identifies the format
+    UInt32 signatureOffset = 0;           // where the signatures stand in the file
+    UInt32 flags = 0;                     // HandlerFlag bits
+
+    bool HasFlag(UInt32 flag) const { return (flags & flag) != 0; }
 };
 
 struct RuntimeState {
@@ -53,9 +64,6 @@ std::wstring LowerCase(std::wstring_view text);
 // lower-cased, without an alternate-data-stream suffix; empty when there is none.
 std::wstring LookupExtension(const std::filesystem::path& path);
 
-// Handlers to try for a path: those listing its extension first, then all others, in table order.
-std::vector<const FormatRecord*> CandidatesForPath(const std::vector<FormatRecord>& formats,
-                                                   const std::filesystem::path& path);
 // Handlers named "7z" or "zip", in table order: the only ones that can read a joined volume set.
 std::vector<const FormatRecord*> SevenZipAndZipFormats(const std::vector<FormatRecord>& formats);
 // The first writable "7z" (SevenZip) or "zip" (any other value) handler, or null.

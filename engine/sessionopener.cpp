@@ -1,11 +1,16 @@
 #include "engine/sessionopener.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <system_error>
 
-#include "engine/infilestream.h"
 #include "engine/multistream.h"
 #include "engine/opencallback.h"
+#include "engine/regularinputfile.h"
+#include "engine/unnameditem.h"
 #include "engine/volumenames.h"
+#include "platform/file/fileattributes.h"
 #include "platform/text/utf.h"
 #include "platform/win32/lasterror.h"
 
@@ -13,7 +18,7 @@ namespace PelkArchive {
 
 namespace {
 
-constexpr UInt64 kMaxCheckStartPosition = 0x800000;
+const ArchiveError kNotRegularFile{ArchiveErrorCode::NotArchive, 0, L"Archive is not a regular file"};
 
 // The opening thread is a window thread, where an escaping exception would end the program, so a
 // status query that fails for another reason than "not found" is answered as an error.
@@ -43,6 +48,52 @@ bool ReadUInt(const PROPVARIANT& value, UInt64& out) {
     }
 }
 
+bool ReadFully(IInStream* stream, std::string& buffer) {
+    size_t done = 0;
+    while (done < buffer.size()) {
+        UInt32 processed = 0;
+        const auto wanted = static_cast<UInt32>(std::min<size_t>(buffer.size() - done, 1u << 20));
+        if (stream->Read(buffer.data() + done, wanted, &processed) != S_OK) return false;
+        if (processed == 0) break;
+        done += processed;
+    }
+    buffer.resize(done);
+    return true;
+}
+
+bool ReadArchiveNumber(IInArchive* archive, PROPID id, UInt64& number) {
+    Com::PropVariant value;
+    if (archive->GetArchiveProperty(id, value.Receive()) != S_OK) return false;
+    if (value.Type() == VT_I8) {
+        if (value.Get().hVal < 0) return false;
+        number = static_cast<UInt64>(value.Get().hVal);
+        return true;
+    }
+    return ReadUInt(value.Get(), number);
+}
+
+// Where an opened archive lies in its input of `inputSize` bytes.
+struct ArchiveExtent {
+    UInt64 offset = 0;
+    bool dataFollows = false;
+};
+
+ArchiveExtent ReadExtent(IInArchive* archive, UInt64 inputSize) {
+    ArchiveExtent extent;
+    ReadArchiveNumber(archive, ArchiveProperty::kOffset, extent.offset);
+    UInt64 physicalSize = 0;
+    if (ReadArchiveNumber(archive, ArchiveProperty::kPhysicalSize, physicalSize))
+        extent.dataFollows = extent.offset + physicalSize < inputSize;
+    return extent;
+}
+
+// The file's modification time in FILETIME ticks; 0 when it cannot be read.
+UInt64 ModificationTicks(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return 0;
+    return Platform::FileTimeToTicks(Platform::FileTimeFromTimespec(status.st_mtim));
+}
+
 void ReadItem(IInArchive* archive, UInt32 index, ArchiveItem& item) {
     Com::PropVariant value;
     item.index = index;
@@ -52,7 +103,6 @@ void ReadItem(IInArchive* archive, UInt32 index, ArchiveItem& item) {
     };
     if (const auto& v = read(ItemProperty::kPath); v.vt == VT_BSTR)
         item.path = Com::TextFromLibrary(v.bstrVal);
-    if (item.path.empty()) item.path = L"[Content]";
     UInt64 number = 0;
     if (ReadUInt(read(ItemProperty::kSize), number)) item.size = number;
     if (ReadUInt(read(ItemProperty::kPackedSize), number)) item.packedSize = number;
@@ -77,48 +127,35 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
     if (statusError && statusError != std::errc::no_such_file_or_directory)
         return StatusError(path, statusError);
     if (!std::filesystem::exists(status)) return {ArchiveErrorCode::NotFound, 0, L"Archive does not exist"};
+    if (!std::filesystem::is_regular_file(status)) return kNotRegularFile;
 
     const std::filesystem::path workingPath = IsVolumeSetMember(path) ? FirstVolumePath(path) : path;
-    const bool volumeMode = IsVolumeSetMember(workingPath);
-    const auto candidates = volumeMode ? SevenZipAndZipFormats(runtime->formats)
-                                       : CandidatesForPath(runtime->formats, workingPath);
-
-    Com::ComPtr<CMultiStream> volumes;
-    if (volumeMode) {
-        volumes = OpenVolumeSet(workingPath);
-        if (!volumes) return {ArchiveErrorCode::IoError, 0, L"Cannot open archive volumes"};
-    }
+    Input input;
+    if (ArchiveError error = OpenInput(*runtime, workingPath, input); !error.Ok()) return error;
 
     HRESULT lastResult = S_FALSE;
     bool passwordAsked = false;
     const FormatRecord* chosen = nullptr;
     bool namesEncrypted = false;
     Com::ComPtr<IInArchive> archive;
-    Com::ComPtr<IInStream> stream;
-    for (const FormatRecord* candidate : candidates) {
-        archive = runtime->Create<IInArchive>(candidate->classId, IID_IInArchive);
-        if (!archive) continue;
-        if (volumeMode) {
-            if (volumes->Seek(0, 0, nullptr) != S_OK) continue;
-            stream = volumes.Get();
-        } else {
-            auto* file = new CInFileStream();
-            stream = file;
-            if (!file->Open(workingPath)) {
-                return {ArchiveErrorCode::AccessDenied, static_cast<std::int32_t>(Platform::GetLastError()),
-                        L"Cannot open archive file"};
-            }
-        }
+    for (const HandlerAttempt& attempt : input.attempts) {
+        archive = runtime->Create<IInArchive>(attempt.format->classId, IID_IInArchive);
+        if (!archive || input.stream->Seek(0, 0, nullptr) != S_OK) continue;
         Com::ComPtr<OpenCallback> callback(new OpenCallback(password, workingPath));
-        lastResult = archive->Open(stream.Get(), &kMaxCheckStartPosition, callback.Get());
+        const UInt64 searchLimit = attempt.searchesForStart ? kMaxArchiveStartSearch : 0;
+        lastResult = archive->Open(input.stream.Get(), &searchLimit, callback.Get());
         passwordAsked = passwordAsked || callback->PasswordAsked();
         if (lastResult == S_OK) {
-            chosen = candidate;
-            namesEncrypted = callback->PasswordAsked();
-            break;
+            const ArchiveExtent extent = ReadExtent(archive.Get(), input.size);
+            if (IsAcceptedOpen(attempt, extent.offset, extent.dataFollows)) {
+                chosen = attempt.format;
+                namesEncrypted = callback->PasswordAsked();
+                break;
+            }
+            archive->Close();
+            lastResult = S_FALSE;
         }
         archive.Reset();
-        stream.Reset();
     }
     if (!chosen) {
         if (passwordAsked || !password.empty())
@@ -135,18 +172,54 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
     session->archivePath = workingPath;
     session->password = password;
     session->namesEncrypted = namesEncrypted;
-    session->stream_ = stream;
+    session->stream_ = input.stream;
     session->archive_ = archive;
-    if (LowerCase(chosen->name) == L"split") UnwrapSplit(*runtime, *session, workingPath);
-    if (ArchiveError error = ReadItems(*session); !error.Ok()) return error;
+    std::filesystem::path namingPath = workingPath;
+    if (LowerCase(chosen->name) == L"split") UnwrapSplit(*runtime, *session, workingPath, namingPath);
+    session->problems = ReadProblems(*session, input.size);
+    const ItemDefaults defaults{
+        UnnamedItemPath(Platform::WideFromPath(namingPath.filename()), session->format_),
+        ModificationTicks(workingPath)};
+    if (ArchiveError error = ReadItems(*session, defaults); !error.Ok()) return error;
     slot = std::move(session);
+    return {};
+}
+
+// A volume set is read as one stream by the 7z and zip handlers; a single file by the handlers its
+// name and first bytes allow.
+ArchiveError SessionOpener::OpenInput(const RuntimeState& runtime, const std::filesystem::path& workingPath,
+                                      Input& input) {
+    if (IsVolumeSetMember(workingPath)) {
+        auto volumes = OpenVolumeSet(workingPath);
+        if (!volumes) return {ArchiveErrorCode::IoError, 0, L"Cannot open archive volumes"};
+        input.size = volumes->TotalLength();
+        input.stream = volumes.Get();
+        input.attempts = VolumeSetAttempts(runtime.formats);
+        return {};
+    }
+    Com::ComPtr<CInFileStream> file;
+    switch (OpenRegularInputFile(workingPath, file)) {
+        case InputFileResult::Opened:
+            break;
+        case InputFileResult::NotRegularFile:
+            return kNotRegularFile;
+        case InputFileResult::OpenFailed:
+            return {ArchiveErrorCode::AccessDenied, static_cast<std::int32_t>(Platform::GetLastError()),
+                    L"Cannot open archive file"};
+    }
+    if (file->GetSize(&input.size) != S_OK)
+        return {ArchiveErrorCode::IoError, 0, L"Cannot read archive file"};
+    std::string head(static_cast<size_t>(std::min<UInt64>(input.size, kHandlerChoiceHeadSize)), '\0');
+    if (!ReadFully(file.Get(), head)) return {ArchiveErrorCode::IoError, 0, L"Cannot read archive file"};
+    input.stream = file.Get();
+    input.attempts = PlanHandlerAttempts(runtime.formats, workingPath, head, head.size() == input.size);
     return {};
 }
 
 // An archive reached through the split handler is reopened from the joined stream with the 7z or
 // zip handler; the split handler and its stream stay alive underneath.
 void SessionOpener::UnwrapSplit(const RuntimeState& runtime, ArchiveSession& session,
-                                const std::filesystem::path& workingPath) {
+                                const std::filesystem::path& workingPath, std::filesystem::path& namingPath) {
     auto getStream = session.archive_.As<IInArchiveGetStream>(IID_IInArchiveGetStream);
     if (!getStream) return;
     Com::ComPtr<ISequentialInStream> sequential;
@@ -158,27 +231,42 @@ void SessionOpener::UnwrapSplit(const RuntimeState& runtime, ArchiveSession& ses
         auto archive = runtime.Create<IInArchive>(candidate->classId, IID_IInArchive);
         if (!archive) continue;
         Com::ComPtr<OpenCallback> callback(new OpenCallback(session.password, innerPath));
-        if (archive->Open(inner.Get(), &kMaxCheckStartPosition, callback.Get()) == S_OK) {
+        if (archive->Open(inner.Get(), &kMaxArchiveStartSearch, callback.Get()) == S_OK) {
             session.splitArchive_ = session.archive_;
             session.splitStream_ = inner;
             session.archive_ = archive;
             session.format_ = *candidate;
             session.formatName = candidate->name;
             session.canUpdate = false;
+            namingPath = innerPath;
             return;
         }
         inner->Seek(0, 0, nullptr);
     }
 }
 
-ArchiveError SessionOpener::ReadItems(ArchiveSession& session) {
+ArchiveError SessionOpener::ReadItems(ArchiveSession& session, const ItemDefaults& defaults) {
     UInt32 count = 0;
     if (session.archive_->GetNumberOfItems(&count) != S_OK)
         return {ArchiveErrorCode::NotArchive, 0, L"Cannot enumerate archive"};
     session.items.resize(count);
-    for (UInt32 index = 0; index < count; ++index)
-        ReadItem(session.archive_.Get(), index, session.items[index]);
+    for (UInt32 index = 0; index < count; ++index) {
+        ArchiveItem& item = session.items[index];
+        ReadItem(session.archive_.Get(), index, item);
+        // What the archive does not store, its file supplies, as the library's command line does.
+        if (item.path.empty()) item.path = defaults.unnamedPath.empty() ? L"[Content]" : defaults.unnamedPath;
+        if (item.modified == 0) item.modified = defaults.modified;
+    }
     return {};
+}
+
+// The library's flags and texts, and data after the end of the archive also when the handler does
+// not flag it itself (the library's command line reports it so).
+ArchiveProblems SessionOpener::ReadProblems(const ArchiveSession& session, UInt64 inputSize) {
+    ArchiveProblems problems = ReadArchiveProblems(session.archive_.Get());
+    if (!session.splitArchive_ && ReadExtent(session.archive_.Get(), inputSize).dataFollows)
+        problems.Add({{}, ProblemFlagWords(ProblemFlag::kDataAfterEnd)});
+    return problems;
 }
 
 }  // namespace PelkArchive

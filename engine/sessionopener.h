@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/archivesession.h"
+#include "engine/handlerchoice.h"
 
 namespace PelkArchive {
 
@@ -17,9 +18,25 @@ public:
                              const std::wstring& password, std::unique_ptr<ArchiveSession>& slot);
 
 private:
+    // The stream the handlers read and which handlers to try on it.
+    struct Input {
+        Com::ComPtr<IInStream> stream;
+        UInt64 size = 0;
+        std::vector<HandlerAttempt> attempts;
+    };
+    // What an item lacks and its archive file supplies.
+    struct ItemDefaults {
+        std::wstring unnamedPath;
+        UInt64 modified = 0;  // FILETIME ticks
+    };
+
+    static ArchiveError OpenInput(const RuntimeState& runtime, const std::filesystem::path& workingPath,
+                                  Input& input);
+    // `namingPath` becomes the name the inner archive goes by when it is unwrapped.
     static void UnwrapSplit(const RuntimeState& runtime, ArchiveSession& session,
-                            const std::filesystem::path& workingPath);
-    static ArchiveError ReadItems(ArchiveSession& session);
+                            const std::filesystem::path& workingPath, std::filesystem::path& namingPath);
+    static ArchiveProblems ReadProblems(const ArchiveSession& session, UInt64 inputSize);
+    static ArchiveError ReadItems(ArchiveSession& session, const ItemDefaults& defaults);
 };
 
 }  // namespace PelkArchive

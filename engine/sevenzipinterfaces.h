@@ -38,8 +38,34 @@ namespace HandlerProperty {
 constexpr PROPID kName = 0;
 constexpr PROPID kClassId = 1;
 constexpr PROPID kExtensions = 2;
+constexpr PROPID kAddedExtensions = 3;  // per extension: what replaces it in an unnamed item's name
 constexpr PROPID kUpdate = 4;
+// Read to choose handlers as the library's own command line does (see HandlerChoice).
+constexpr PROPID kSignature = 6;           // raw bytes in a BSTR
+constexpr PROPID kMultipleSignatures = 7;  // each preceded by its length byte
+constexpr PROPID kSignatureOffset = 8;
+constexpr PROPID kFlags = 11;
 }  // namespace HandlerProperty
+
+// Bits of HandlerProperty::kFlags.
+namespace HandlerFlag {
+constexpr UInt32 kFindsStartBySignature = 1u << 3;  // searches the input for its signature
+constexpr UInt32 kOpensAtStart = 1u << 6;
+constexpr UInt32 kOpensOnlyAtStart = 1u << 7;
+constexpr UInt32 kOpensFromEnd = 1u << 8;
+constexpr UInt32 kMayPrecedeArchive = 1u << 9;  // an executable that may carry an archive after it
+constexpr UInt32 kOnlyByExtension = 1u << 12;
+}  // namespace HandlerFlag
+
+// Archive-level properties (IInArchive::GetArchiveProperty), after Open and after an operation.
+namespace ArchiveProperty {
+constexpr PROPID kOffset = 36;  // where the archive starts in the input
+constexpr PROPID kPhysicalSize = 44;
+constexpr PROPID kError = 55;  // text
+constexpr PROPID kErrorFlags = 71;
+constexpr PROPID kWarningFlags = 72;
+constexpr PROPID kWarning = 73;  // text
+}  // namespace ArchiveProperty
 
 // Item properties.
 namespace ItemProperty {

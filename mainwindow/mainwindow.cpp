@@ -69,6 +69,50 @@ private:
     QWidget* window_;
 };
 
+// The status line takes the width its row leaves and never asks for more (the skin gives it that
+// size policy), so a long text cannot widen the window: the text is elided at its end to the
+// label's width, whenever that changes, and the whole of it stays in the tooltip.
+class StatusLineElider final : public QObject {
+public:
+    explicit StatusLineElider(QLabel* label) : QObject(label), label_(label) {
+        label->installEventFilter(this);
+    }
+    void SetText(const QString& text) {
+        text_ = text;
+        label_->setToolTip(text);
+        Elide();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) Elide();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Elide() {
+        label_->setText(label_->fontMetrics().elidedText(text_, Qt::ElideRight, label_->width()));
+    }
+
+    QLabel* label_;
+    QString text_;
+};
+
+StatusLineElider* EliderOf(QLabel* label) {
+    for (QObject* child : label->children()) {
+        if (auto* elider = dynamic_cast<StatusLineElider*>(child)) return elider;
+    }
+    return nullptr;
+}
+
+// Said after the item count of an archive that the library reported damaged, in its own words.
+QString ProblemNote(const PelkArchive::ArchiveProblems& problems) {
+    if (problems.Empty()) return {};
+    return QStringLiteral(" · ") +
+           (problems.errors.empty() ? QStringLiteral("压缩包有警告：") : QStringLiteral("压缩包已损坏：")) +
+           QString::fromStdWString(problems.Words());
+}
+
 struct ViewModeLook {
     const char* tooltip;
     const char* icon;
@@ -102,6 +146,7 @@ void MainWindow::InitWindow() {
         titleBar->installEventFilter(new TitleBarMover(Widget()));
     if (QWidget* statusBar = m_pm.FindControl(L"status_bar"); statusBar && statusBar->layout())
         statusBar->layout()->addWidget(new QSizeGrip(statusBar));
+    if (auto* status = m_pm.FindControl<QLabel>(L"status")) new StatusLineElider(status);
     for (const wchar_t* name : {L"add", L"extract", L"test", L"delete", L"image_compress", L"tools"}) {
         if (auto* button = m_pm.FindControl<QPushButton>(name))
             button->setIcon(ToolbarIcon(QString::fromWCharArray(name)));
@@ -412,7 +457,12 @@ void MainWindow::UpdateStatusLine() {
             (location_ == LocationKind::Computer ? QStringLiteral(" 个位置") : QStringLiteral(" 个项目"));
     if (!filter_.isEmpty()) text += QStringLiteral(" (%1/%2)").arg(visible).arg(allRows_.size());
     if (ShowsVolumeSet()) text += QStringLiteral(" · 分卷压缩包不支持添加或删除");
-    SetControlText(L"status", text.toStdWString());
+    if (location_ == LocationKind::Archive && session_) text += ProblemNote(session_->problems);
+    auto* status = m_pm.FindControl<QLabel>(L"status");
+    if (auto* elider = status ? EliderOf(status) : nullptr)
+        elider->SetText(text);
+    else
+        SetControlText(L"status", text.toStdWString());
     if (engine_.IsLoaded()) SetControlText(L"engine_status", L"");
     UpdateToolbar();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/archiveengine.h"
 #include "engine/runtimestate.h"
+#include "platform/text/utf.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -116,7 +117,7 @@ std::vector<std::wstring> Names(const std::vector<const FormatRecord*>& records)
     return names;
 }
 
-TEST(FormatLookup, ExtensionDecidesOnlyTheOrder) {
+TEST(FormatLookup, VolumeSetsAndWritableFormatsByName) {
     std::vector<FormatRecord> formats(3);
     formats[0].name = L"zip";
     formats[0].lowerExtensions = {L"zip"};
@@ -125,13 +126,38 @@ TEST(FormatLookup, ExtensionDecidesOnlyTheOrder) {
     formats[2].name = L"Split";
     formats[2].lowerExtensions = {L"001"};
     using Names_ = std::vector<std::wstring>;
-    EXPECT_EQ(Names(CandidatesForPath(formats, "/a/a.7z")), (Names_{L"7z", L"zip", L"Split"}));
-    EXPECT_EQ(Names(CandidatesForPath(formats, "/a/a.bin")), (Names_{L"zip", L"7z", L"Split"}));
-    EXPECT_EQ(Names(CandidatesForPath(formats, "/a/A.ZIP")), (Names_{L"zip", L"7z", L"Split"}));
     EXPECT_EQ(Names(SevenZipAndZipFormats(formats)), (Names_{L"zip", L"7z"}));
     EXPECT_EQ(WritableFormat(formats, ArchiveFormat::Zip), nullptr) << "zip without update support";
     formats[1].canUpdate = true;
     EXPECT_EQ(WritableFormat(formats, ArchiveFormat::SevenZip), &formats[1]);
+}
+
+// The handler properties beyond the basic four were never read, so handlers could not be chosen
+// as the library's command line chooses them, nor unnamed items named.
+TEST(FormatLookup, RecordsCarrySignaturesFlagsAndAddedExtensions) {
+    std::shared_ptr<RuntimeState> runtime;
+    ASSERT_TRUE(LoadRuntimeState(PelkTest::EngineLibraryPath(), runtime).Ok());
+    const auto find = [&](const std::wstring& name) -> const FormatRecord& {
+        const auto found = std::find_if(runtime->formats.begin(), runtime->formats.end(),
+                                        [&](const FormatRecord& format) { return format.name == name; });
+        EXPECT_NE(found, runtime->formats.end()) << Platform::Utf8FromWide(name);
+        return *found;
+    };
+    const FormatRecord& tar = find(L"tar");
+    EXPECT_EQ(tar.signatures, std::vector<std::string>{"ustar"});
+    EXPECT_EQ(tar.signatureOffset, 257u);
+    const FormatRecord& zip = find(L"zip");
+    EXPECT_GE(zip.signatures.size(), 2u) << "several signatures, each with its length in front";
+    EXPECT_EQ(zip.signatures.front(), std::string("PK\x03\x04"));
+    EXPECT_TRUE(zip.HasFlag(HandlerFlag::kFindsStartBySignature));
+    EXPECT_TRUE(find(L"Base64").HasFlag(HandlerFlag::kOnlyByExtension));
+    EXPECT_TRUE(find(L"lzma").signatures.empty());
+    const FormatRecord& gzip = find(L"gzip");
+    ASSERT_EQ(gzip.addedExtensions.size(), gzip.extensions.size());
+    EXPECT_EQ(gzip.extensions[0], L"gz");
+    EXPECT_EQ(gzip.addedExtensions[0], L"") << "\"*\" stands for nothing added";
+    EXPECT_EQ(gzip.extensions[2], L"tgz");
+    EXPECT_EQ(gzip.addedExtensions[2], L".tar");
 }
 
 TEST(FormatLookup, ExtensionOfAPath) {

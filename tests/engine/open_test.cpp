@@ -57,7 +57,7 @@ TEST_F(OpenTest, FailuresLeaveTheSlotEmpty) {
         {"missing", dir / "missing.7z", ArchiveErrorCode::NotFound, L"Archive does not exist"},
         {"not an archive", dir / "noise.7z", ArchiveErrorCode::NotArchive,
          L"File is not a supported archive"},
-        {"folder", dir.Path(), ArchiveErrorCode::AccessDenied, L"Cannot open archive file"},
+        {"folder", dir.Path(), ArchiveErrorCode::NotArchive, L"Archive is not a regular file"},
     };
     for (const auto& row : rows) {
         session = std::make_unique<ArchiveSession>();

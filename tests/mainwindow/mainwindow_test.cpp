@@ -224,6 +224,37 @@ TEST_F(MainWindowTest, BrowsesArchiveLevels) {
     EXPECT_EQ(main.CurrentFolder(), Q(dir / "files")) << "a folder path is listed";
 }
 
+// A damaged archive opened as if it were sound: the status line says what the library found, and
+// a long note is elided instead of widening the window.
+TEST_F(MainWindowTest, StatusLineSaysWhenTheArchiveIsDamaged) {
+    WriteFile(dir / "tree/a.txt", "a");
+    RunOrFail({"tar", "cf", "../whole.tar", "a.txt"}, dir / "tree");
+    WriteFile(dir / "cut.tar", ReadFile(dir / "whole.tar").substr(0, 1024));
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir.Path()));
+    const int minimumWidth = main.Widget()->minimumSizeHint().width();
+    main.OpenArchive(Q(dir / "cut.tar"), L"");
+    ASSERT_EQ(main.Location(), LocationKind::Archive);
+    const QString full =
+        QStringLiteral("您正在浏览压缩包 · 1 个项目 · 压缩包已损坏：Unexpected end of archive");
+    EXPECT_EQ(Text("status"), full);
+    EXPECT_EQ(main.Widget()->minimumSizeHint().width(), minimumWidth) << "the note asks for no width";
+
+    auto* status = qobject_cast<QLabel*>(Find(main.Widget(), "status"));
+    status->resize(status->fontMetrics().horizontalAdvance(full) / 2, status->height());
+    EXPECT_TRUE(Text("status").endsWith(QChar(0x2026)))
+        << "elided to a narrow line: " << Text("status").toStdString();
+    EXPECT_EQ(status->toolTip(), full);
+    main.Widget()->resize(main.Widget()->width() + 10, main.Widget()->height());
+    PumpUntil([&] { return Text("status") == full; });
+    EXPECT_EQ(Text("status"), full) << "whole again when the line has room";
+
+    main.NavigateToFolder(Q(dir.Path()));
+    EXPECT_TRUE(status->toolTip().startsWith(QStringLiteral("您正在浏览文件夹")))
+        << "the note goes with the archive";
+    EXPECT_FALSE(status->toolTip().contains(QStringLiteral("损坏")));
+}
+
 TEST_F(MainWindowTest, AsksForThePasswordAndReportsAWrongOne) {
     const auto archive = MakeArchive("secret.7z", L"Good");
     MainWindow& main = Open();

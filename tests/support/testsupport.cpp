@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -96,10 +99,43 @@ std::string DrainInto(int fd) {
     return text;
 }
 
+// Kills the child when the deadline passes before Disarm is called.
+class DeadlineKiller {
+public:
+    DeadlineKiller(pid_t pid, std::chrono::seconds deadline) {
+        if (pid <= 0 || deadline == std::chrono::seconds::zero()) return;
+        watcher_ = std::thread([this, pid, until = std::chrono::steady_clock::now() + deadline] {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait_until(lock, until, [this] { return disarmed_; })) {
+                killed_ = true;
+                ::kill(pid, SIGKILL);
+            }
+        });
+    }
+    ~DeadlineKiller() { Disarm(); }
+    // Returns true when the child was killed.
+    bool Disarm() {
+        {
+            std::lock_guard lock(mutex_);
+            disarmed_ = true;
+        }
+        changed_.notify_all();
+        if (watcher_.joinable()) watcher_.join();
+        return killed_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool disarmed_ = false;
+    bool killed_ = false;
+    std::thread watcher_;
+};
+
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
-                         const std::filesystem::path& workingDirectory) {
+                         const std::filesystem::path& workingDirectory, std::chrono::seconds deadline) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
@@ -119,6 +155,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
+    DeadlineKiller killer(spawnError == 0 ? pid : 0, deadline);
     std::thread feeder([fd = in[1], input] {
         size_t done = 0;
         while (done < input.size()) {
@@ -139,6 +176,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
+    result.killedAtDeadline = killer.Disarm();
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

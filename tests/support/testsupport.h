@@ -1,6 +1,7 @@
 // Helpers shared by the tests: temporary folders, files, child processes and a loaded engine.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -49,10 +50,14 @@ struct ProcessResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    bool killedAtDeadline = false;
 };
-// Runs a program with an argument vector (no shell), feeding `input` to its standard input.
+// Runs a program with an argument vector (no shell), feeding `input` to its standard input. A child
+// still running after `deadline` (when not zero) is killed, so a test of something that must not
+// hang fails instead of hanging itself.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
-                         const std::filesystem::path& workingDirectory = {});
+                         const std::filesystem::path& workingDirectory = {},
+                         std::chrono::seconds deadline = std::chrono::seconds::zero());
 // Runs and fails the test when the exit code is not 0.
 void RunOrFail(const std::vector<std::string>& argv, const std::filesystem::path& workingDirectory = {});
 // Runs a short Python script (fixtures no tool makes); arguments follow as sys.argv[1:].

@@ -31,6 +31,26 @@ TEST(Pelkarc, ListsOneTabSeparatedLinePerItem) {
     EXPECT_TRUE(result.out.ends_with("\tStore\tf\t0\n")) << result.out;
 }
 
+// A damaged archive listed with exit code 0 and no word about the damage.
+TEST(Pelkarc, ListPrintsWhatIsWrongWithTheArchiveAsNotices) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "a");
+    RunOrFail({"tar", "cf", "whole.tar", "a.txt"}, dir.Path());
+    WriteFile(dir / "cut.tar", ReadFile(dir / "whole.tar").substr(0, 1024));
+    Make7zz(dir.Path(), "a.zip", {"a.txt"});
+    WriteFile(dir / "tail.zip", ReadFile(dir / "a.zip") + RandomBytes(1000, 41));
+    const auto cut = Pelkarc({"list", (dir / "cut.tar").string()});
+    EXPECT_EQ(cut.exitCode, 0) << cut.err;
+    EXPECT_TRUE(cut.out.starts_with("0\ta.txt\t1\t")) << "what could be read is listed: " << cut.out;
+    EXPECT_EQ(cut.err, "notice: Unexpected end of archive\n");
+    const auto tail = Pelkarc({"list", (dir / "tail.zip").string()});
+    EXPECT_EQ(tail.exitCode, 0) << tail.err;
+    EXPECT_EQ(tail.err, "notice: There are data after the end of archive\n");
+    const auto test = Pelkarc({"test", (dir / "cut.tar").string()});
+    EXPECT_EQ(test.exitCode, 9);
+    EXPECT_EQ(LastLine(test.err), "error 9 0x00000000: Unexpected end of archive");
+}
+
 TEST(Pelkarc, FailuresExitWithTheCodeAndEndWithTheErrorLine) {
     TempDir dir;
     const auto missing = Pelkarc({"list", (dir / "missing.7z").string()});

@@ -51,6 +51,14 @@ TaskCallbacks MakeCallbacks(const CommandLine& line) {
     return callbacks;
 }
 
+// A damaged archive still lists what could be read; what the library said about it goes first.
+void PrintProblems(const ArchiveProblems& problems) {
+    for (const auto* words : {&problems.errors, &problems.warnings}) {
+        for (const auto& word : *words)
+            std::fprintf(stderr, "notice: %s\n", Utf8(word).c_str());
+    }
+}
+
 ArchiveError Formats(const ArchiveEngine& engine) {
     for (const auto& format : engine.Formats()) {
         std::wstring extensions;
@@ -67,6 +75,7 @@ ArchiveError List(const ArchiveEngine& engine, const CommandLine& line) {
     std::unique_ptr<ArchiveSession> session;
     if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok())
         return error;
+    PrintProblems(session->problems);
     std::string out;
     char numbers[160];
     for (const auto& item : session->items) {
