@@ -37,7 +37,7 @@ void AddText(IInArchive* archive, PROPID id, std::vector<std::wstring>& words) {
     Com::PropVariant value;
     if (archive->GetArchiveProperty(id, value.Receive()) == S_OK && value.Type() == VT_BSTR &&
         value.Get().bstrVal && *value.Get().bstrVal)
-        AddWord(words, value.Get().bstrVal);
+        AddWord(words, Com::TextFromLibrary(value.Get().bstrVal));
 }
 
 }  // namespace

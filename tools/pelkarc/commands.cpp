@@ -55,7 +55,7 @@ TaskCallbacks MakeCallbacks(const CommandLine& line) {
 void PrintProblems(const ArchiveProblems& problems) {
     for (const auto* words : {&problems.errors, &problems.warnings}) {
         for (const auto& word : *words)
-            std::fprintf(stderr, "notice: %s\n", Utf8(word).c_str());
+            std::fprintf(stderr, "notice: %s\n", EscapeForLine(word).c_str());
     }
 }
 
