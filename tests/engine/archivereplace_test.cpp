@@ -21,14 +21,6 @@ struct stat Status(const std::filesystem::path& path) {
     return st;
 }
 
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The process ID of a process that has ended and been waited for.
 pid_t EndedProcessId() {
     const pid_t pid = ::fork();
@@ -108,8 +100,8 @@ TEST_F(ArchiveReplaceTest, UpdatingThroughALinkReplacesTheRealArchive) {
     EXPECT_EQ(ItemCount(real), 2u);
     EXPECT_EQ(std::filesystem::read_symlink(dir / "links/link.7z"), "../real.7z");
     EXPECT_EQ(std::filesystem::read_symlink(dir / "links/chain.7z"), "link.7z");
-    EXPECT_EQ(Names(dir / "links"), (std::vector<std::string>{"chain.7z", "link.7z"}));
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"links", "real.7z", "src"}))
+    EXPECT_EQ(PelkTest::FolderListing(dir / "links"), (std::vector<std::string>{"chain.7z", "link.7z"}));
+    EXPECT_EQ(PelkTest::FolderListing(dir.Path()), (std::vector<std::string>{"links", "real.7z", "src"}))
         << "no temporary file beside the real archive";
 
     std::filesystem::create_symlink("made.7z", dir / "links/dangling.7z");

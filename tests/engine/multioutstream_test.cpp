@@ -9,14 +9,6 @@ namespace {
 using namespace PelkArchive;
 using PelkTest::ReadFile;
 
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class MultiOutStreamTest : public ::testing::Test {
 protected:
     Com::ComPtr<CMultiOutStream> Make(UInt64 volumeSize) {
@@ -33,11 +25,13 @@ protected:
 TEST_F(MultiOutStreamTest, TwoAndAHalfVolumesGiveThreeFinalFiles) {
     auto stream = Make(4);
     ASSERT_EQ(Write(stream.Get(), "0123456789"), S_OK);
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"out.001", "out.002", "out.003.tmp"}))
+    EXPECT_EQ(PelkTest::FolderListing(dir.Path()),
+              (std::vector<std::string>{"out.001", "out.002", "out.003.tmp"}))
         << "full volumes are finalized early, the open one keeps its temporary name";
     ASSERT_EQ(stream->FinalFlush(), S_OK);
     stream.Reset();
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"out.001", "out.002", "out.003"}));
+    EXPECT_EQ(PelkTest::FolderListing(dir.Path()),
+              (std::vector<std::string>{"out.001", "out.002", "out.003"}));
     EXPECT_EQ(ReadFile(dir / "out.001") + ReadFile(dir / "out.002") + ReadFile(dir / "out.003"),
               "0123456789");
 }
@@ -75,7 +69,7 @@ TEST_F(MultiOutStreamTest, DestroyingBeforeTheFlushRemovesEveryVolume) {
         auto stream = Make(4);
         ASSERT_EQ(Write(stream.Get(), "0123456789"), S_OK);
     }
-    EXPECT_TRUE(Names(dir.Path()).empty());
+    EXPECT_TRUE(PelkTest::FolderListing(dir.Path()).empty());
 }
 
 TEST_F(MultiOutStreamTest, AnExistingFinalNameIsNeverTouched) {

@@ -20,15 +20,6 @@ using namespace PelkTest;
 
 using Tree = std::vector<std::pair<std::string, std::string>>;
 
-// Every name in a folder, for checking that nothing (no temporary file) was left behind.
-std::vector<std::string> Listing(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Relative path -> permission bits and modification time, for every file and folder below root.
 std::map<std::string, std::pair<unsigned, long long>> Modes(const std::filesystem::path& root) {
     std::map<std::string, std::pair<unsigned, long long>> modes;
@@ -78,18 +69,6 @@ protected:
             EXPECT_TRUE(error.Ok()) << Describe(error);
         }
         return destination;
-    }
-    std::vector<std::wstring> Paths(const std::filesystem::path& archive,
-                                    const std::wstring& password = L"") {
-        std::unique_ptr<ArchiveSession> session;
-        EXPECT_TRUE(LoadedEngine().Open(archive, session, password).Ok());
-        std::vector<std::wstring> paths;
-        if (session) {
-            for (const auto& item : session->items)
-                paths.push_back(item.path);
-        }
-        std::sort(paths.begin(), paths.end());
-        return paths;
     }
     void ExpectPeerReads(const std::string& archive, const std::string& password = "") {
         std::vector<std::string> argv = {"7zz", "t", "-bd", archive};
@@ -197,10 +176,10 @@ TEST_F(UpdateTest, AddReplacesSameNamesIgnoringCaseAndKeepsThePeerHappy) {
         SCOPED_TRACE(name);
         Make7zz(dir / "peer", std::string("../") + name, {"README.TXT", "keep.txt"});
         WriteFile(dir / "new/readme.txt", "new readme");
-        const auto before = Listing(dir.Path());
+        const auto before = FolderListing(dir.Path());
         ASSERT_TRUE(Add(dir / name, {dir / "new/readme.txt", dir / "src/docs"}).Ok());
-        EXPECT_EQ(Listing(dir.Path()), before) << "no temporary file remains";
-        const auto paths = Paths(dir / name);
+        EXPECT_EQ(FolderListing(dir.Path()), before) << "no temporary file remains";
+        const auto paths = ArchivePaths(dir / name);
         EXPECT_EQ(std::count(paths.begin(), paths.end(), L"readme.txt"), 1);
         EXPECT_EQ(std::count(paths.begin(), paths.end(), L"README.TXT"), 0) << "replaced, ignoring case";
         EXPECT_NE(std::find(paths.begin(), paths.end(), L"docs/子目录/文件.txt"), paths.end());
@@ -224,7 +203,7 @@ TEST_F(UpdateTest, DeleteKeepsTheRestAndCanEmptyTheArchive) {
         const size_t before = session->items.size();
         session.reset();
         ASSERT_TRUE(LoadedEngine().Delete(dir / name, remove, L"", token, callbacks).Ok());
-        const auto paths = Paths(dir / name);
+        const auto paths = ArchivePaths(dir / name);
         EXPECT_EQ(paths.size(), before - 2);
         EXPECT_EQ(std::count(paths.begin(), paths.end(), L"top.bin"), 0);
         ExpectPeerReads((dir / name).string());
@@ -232,7 +211,7 @@ TEST_F(UpdateTest, DeleteKeepsTheRestAndCanEmptyTheArchive) {
         std::vector<std::uint32_t> all(paths.size());
         std::iota(all.begin(), all.end(), 0u);
         ASSERT_TRUE(LoadedEngine().Delete(dir / name, all, L"", token, callbacks).Ok());
-        EXPECT_TRUE(Paths(dir / name).empty());
+        EXPECT_TRUE(ArchivePaths(dir / name).empty());
     }
 }
 
@@ -308,7 +287,7 @@ TEST_F(UpdateTest, LinksAreSkippedWithANotice) {
     EXPECT_EQ(notices, (std::vector<std::wstring>{
                            L"Skipped reparse point: " + Platform::WideFromPath(dir / "src/docs-link"),
                            L"Skipped reparse point: " + Platform::WideFromPath(dir / "src/docs/top-link")}));
-    const auto paths = Paths(dir / "l.7z");
+    const auto paths = ArchivePaths(dir / "l.7z");
     EXPECT_EQ(paths.front(), L"docs");
     EXPECT_EQ(
         std::count_if(paths.begin(), paths.end(), [](const auto& p) { return p.find(L"link") != p.npos; }),
@@ -321,11 +300,11 @@ protected:
         UpdateTest::SetUp();
         Make7zz(dir / "src", "../old.7z", {"docs"});
         original = ReadFile(dir / "old.7z");
-        listing = Listing(dir.Path());
+        listing = FolderListing(dir.Path());
     }
     void ExpectNothingLost() {
         EXPECT_EQ(ReadFile(dir / "old.7z"), original) << "the old archive is unchanged";
-        EXPECT_EQ(Listing(dir.Path()), listing) << "no temporary file remains";
+        EXPECT_EQ(FolderListing(dir.Path()), listing) << "no temporary file remains";
     }
     std::string original;
     std::vector<std::string> listing;

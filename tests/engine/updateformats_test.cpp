@@ -10,14 +10,6 @@ namespace {
 using namespace PelkArchive;
 using namespace PelkTest;
 
-std::vector<std::string> Listing(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class UpdateFormatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,12 +51,12 @@ protected:
     void ExpectRefused(const std::filesystem::path& archive, const std::function<ArchiveError()>& action,
                        ArchiveErrorCode code, const std::wstring& message) {
         const std::string original = ReadFile(archive);
-        const auto listing = Listing(dir.Path());
+        const auto listing = FolderListing(dir.Path());
         const ArchiveError error = action();
         EXPECT_EQ(error.code, code) << Describe(error);
         EXPECT_EQ(error.message, message);
         EXPECT_TRUE(ReadFile(archive) == original) << "nothing written";
-        EXPECT_EQ(Listing(dir.Path()), listing) << "no temporary file remains";
+        EXPECT_EQ(FolderListing(dir.Path()), listing) << "no temporary file remains";
     }
 
     TempDir dir;

@@ -11,14 +11,6 @@ namespace {
 using namespace PelkArchive;
 using namespace PelkTest;
 
-std::vector<std::string> Listing(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class UpdatePasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,12 +39,12 @@ protected:
     // The action must be refused as a password problem, leaving the archive and its folder as they were.
     void ExpectRefused(const std::filesystem::path& archive, const std::function<ArchiveError()>& action) {
         const std::string original = ReadFile(archive);
-        const auto listing = Listing(dir.Path());
+        const auto listing = FolderListing(dir.Path());
         const ArchiveError error = action();
         EXPECT_EQ(error.code, ArchiveErrorCode::WrongPassword) << Describe(error);
         EXPECT_EQ(error.message, L"The archive password is incorrect");
         EXPECT_TRUE(ReadFile(archive) == original) << "the archive is unchanged";
-        EXPECT_EQ(Listing(dir.Path()), listing) << "no temporary file remains";
+        EXPECT_EQ(FolderListing(dir.Path()), listing) << "no temporary file remains";
     }
     void ExpectPeerTests(const std::filesystem::path& archive) {
         const auto result = RunProcess({"7zz", "t", "-bd", "-pGood", archive.string()});

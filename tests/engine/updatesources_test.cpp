@@ -17,26 +17,6 @@ namespace {
 using namespace PelkArchive;
 using namespace PelkTest;
 
-std::vector<std::string> Listing(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::wstring> Paths(const std::filesystem::path& archive) {
-    std::unique_ptr<ArchiveSession> session;
-    EXPECT_TRUE(LoadedEngine().Open(archive, session, L"").Ok());
-    std::vector<std::wstring> paths;
-    if (session) {
-        for (const auto& item : session->items)
-            paths.push_back(item.path);
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 // Regression: a named pipe among the sources blocked the update in open forever, and a socket
 // failed the whole job with "Cannot open source". The program runs in a child with a deadline, so
 // that the fault shows as a failure and not as a hung test.
@@ -62,9 +42,9 @@ TEST(UpdateSources, SpecialFilesAreSkippedWithANotice) {
         };
         EXPECT_EQ(count(dir / "d/pipe"), 2u) << "in the folder and as a source of its own:\n" << result.err;
         EXPECT_EQ(count(dir / "d/socket"), 1u) << result.err;
-        EXPECT_EQ(Paths(dir / name), (std::vector<std::wstring>{L"d", L"d/file.txt"}));
+        EXPECT_EQ(ArchivePaths(dir / name), (std::vector<std::wstring>{L"d", L"d/file.txt"}));
     }
-    EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"d", "out.7z", "out.zip"}));
+    EXPECT_EQ(FolderListing(dir.Path()), (std::vector<std::string>{"d", "out.7z", "out.zip"}));
 }
 
 class ChangingSourceTest : public ::testing::Test {
@@ -73,7 +53,7 @@ protected:
     // `message` and leave the archive and its folder as they were.
     void ExpectAddFails(const std::filesystem::path& archive, const std::wstring& message) {
         const std::string original = ReadFile(archive);
-        const auto listing = Listing(archive.parent_path());
+        const auto listing = FolderListing(archive.parent_path());
         std::unique_ptr<ArchiveSession> session;
         ASSERT_TRUE(LoadedEngine().Open(archive, session, L"").Ok());
         CompressionOptions options;
@@ -84,7 +64,7 @@ protected:
         EXPECT_EQ(error.code, ArchiveErrorCode::IoError) << Describe(error);
         EXPECT_EQ(error.message, message);
         EXPECT_TRUE(ReadFile(archive) == original) << "the old archive is unchanged";
-        EXPECT_EQ(Listing(archive.parent_path()), listing) << "no temporary file remains";
+        EXPECT_EQ(FolderListing(archive.parent_path()), listing) << "no temporary file remains";
     }
 
     TempDir dir;

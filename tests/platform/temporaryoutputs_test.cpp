@@ -14,14 +14,6 @@ namespace {
 using PelkTest::TempDir;
 using PelkTest::WriteFile;
 
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Runs `body` in a child process and returns its wait status.
 int InChild(const std::function<void()>& body) {
     const pid_t pid = ::fork();
@@ -57,7 +49,7 @@ TEST(TemporaryOutputs, ASignalRemovesRegisteredOutputAndEndsTheProcessByIt) {
             ::raise(signal);
         });
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        EXPECT_EQ(Names(dir.Path()),
+        EXPECT_EQ(PelkTest::FolderListing(dir.Path()),
                   (std::vector<std::string>{"x.7z.pelktmp.1.005", "y.7z.pelktmp.1", "y.7z.pelktmp.1.001",
                                             "y.7z.pelktmp.1.002", "y.7z.pelktmp.1.003.tmp"}))
             << "only the registration alive at the signal counts";
@@ -74,7 +66,7 @@ TEST(TemporaryOutputs, AnIgnoredSignalStaysIgnored) {
         ::raise(SIGHUP);
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(Names(dir.Path()).size(), 4u);
+    EXPECT_EQ(PelkTest::FolderListing(dir.Path()).size(), 4u);
 }
 
 }  // namespace

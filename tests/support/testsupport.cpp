@@ -23,6 +23,27 @@ extern char** environ;
 
 namespace PelkTest {
 
+std::vector<std::string> FolderListing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::wstring> ArchivePaths(const std::filesystem::path& archive, const std::wstring& password) {
+    std::unique_ptr<PelkArchive::ArchiveSession> session;
+    const auto error = LoadedEngine().Open(archive, session, password);
+    EXPECT_TRUE(error.Ok()) << Describe(error);
+    std::vector<std::wstring> paths;
+    if (session) {
+        for (const auto& item : session->items)
+            paths.push_back(item.path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 namespace {
 // Before main, so before any test loads the engine library.
 [[maybe_unused]] const bool kUtf8CharacterLocale = Platform::UseUtf8CharacterLocale();

@@ -46,6 +46,12 @@ private:
     std::optional<std::string> old_;
 };
 
+// Every name directly in `folder`, sorted: for checking that nothing (no temporary file) was left.
+std::vector<std::string> FolderListing(const std::filesystem::path& folder);
+// The item paths of an archive, sorted; the test fails when the archive does not open.
+std::vector<std::wstring> ArchivePaths(const std::filesystem::path& archive,
+                                       const std::wstring& password = L"");
+
 struct ProcessResult {
     int exitCode = -1;
     std::string out;
