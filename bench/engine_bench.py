@@ -166,7 +166,7 @@ def main():
     create_pair("create 7z 100,000 small files", "7z", 5, small, 1.10)
     create_pair("create zip 100,000 small files", "zip", 5, small, 1.10)
     compare("extract 7z 100,000 small files", [PELKARC, "extract", small7z, out, "-o", "overwrite"],
-            ["7zz", "x", "-bd", "-y", f"-o{out}", small7z], args.runs, clear_out, 1.10)
+            ["7zz", "x", "-bd", "-y", f"-o{out}", small7z], args.runs, clear_out, 1.00)
     clear_out()
 
 

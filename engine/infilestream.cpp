@@ -23,6 +23,15 @@ bool CInFileStream::Open(const std::filesystem::path& path) {
     return informationValid_;
 }
 
+CInFileStream::~CInFileStream() {
+    try {
+        CheckSizeAtRelease();
+    } catch (...) {
+        // The library releases streams on its own threads: nothing may escape. A report that
+        // could not be made leaves the change unreported, as a failed status query would.
+    }
+}
+
 void CInFileStream::ExpectSize(UInt64 size, std::function<void()> onChange) {
     expectedSize_ = size;
     onChange_ = std::move(onChange);
@@ -32,16 +41,26 @@ bool CInFileStream::KeepsExpectedSize(UInt32 requested, UInt32 processed) {
     if (!expectedSize_) return true;
     const UInt64 end = position_ + processed;
     bool kept = end <= *expectedSize_;
-    if (kept && processed == 0 && requested != 0) kept = end == *expectedSize_;  // ended early
-    if (kept && processed != 0 && end == *expectedSize_) {
-        UInt64 current = 0;
-        kept = file_.GetSize(current) && current == *expectedSize_;
+    if (kept && processed == 0 && requested != 0) {
+        kept = end == *expectedSize_;  // an end before the size: the file shrank
+        endSeen_ = kept;
     }
-    if (!kept && !changed_) {
-        changed_ = true;
-        if (onChange_) onChange_();
-    }
+    if (!kept) ReportChange();
     return kept;
+}
+
+// A reader that stops at the size without reading on to the end (the tar writer) has not seen
+// whether the file grew: its current size tells, once, when the stream goes.
+void CInFileStream::CheckSizeAtRelease() {
+    if (!expectedSize_ || changed_ || endSeen_ || position_ != *expectedSize_) return;
+    UInt64 current = 0;
+    if (!file_.GetSize(current) || current != *expectedSize_) ReportChange();
+}
+
+void CInFileStream::ReportChange() {
+    if (changed_) return;
+    changed_ = true;
+    if (onChange_) onChange_();
 }
 
 HRESULT CInFileStream::QueryInterface(const GUID& iid, void** object) {

@@ -23,11 +23,12 @@ public:
     // is refused (Platform::FileHandle::OpenRegularFile). On failure the last error is left for the
     // caller.
     bool Open(const std::filesystem::path& path);
+    ~CInFileStream() override;
 
     // Makes reads check that the file still holds exactly `size` bytes, the size it had when it was
     // chosen: a read that goes past it, or the end of the file before it, fails with E_FAIL and calls
-    // `onChange` once, on the reading thread. Reaching the size also checks the file's current size,
-    // for readers that stop there without reading on to the end.
+    // `onChange` once, on the reading thread. A reader that stops at the size without reading on to
+    // the end gets the file's current size checked when the stream is released instead.
     void ExpectSize(UInt64 size, std::function<void()> onChange);
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
@@ -47,6 +48,8 @@ private:
     // False (and the change reported) when a read of `processed` bytes at the current position
     // shows that the file no longer has the expected size.
     bool KeepsExpectedSize(UInt32 requested, UInt32 processed);
+    void CheckSizeAtRelease();
+    void ReportChange();
 
     Platform::FileHandle file_;
     Platform::FileInformation information_;
@@ -55,6 +58,7 @@ private:
     std::optional<UInt64> expectedSize_;
     std::function<void()> onChange_;
     bool changed_ = false;
+    bool endSeen_ = false;  // a read returned the end of the file exactly at the expected size
 };
 
 // HRESULT_FROM_WIN32 of the thread's last error, E_FAIL when it is 0.

@@ -78,26 +78,26 @@ void FileHandle::Adopt(int descriptor) {
 
 bool FileHandle::OpenRegularFile(const std::filesystem::path& path, FileInformation* info) {
     Close();
-    const auto refuse = [](const struct stat& st) {
-        if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return false;
-    };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Fail(errno);
-    if (!S_ISREG(st.st_mode)) return refuse(st);
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENXIO) {
+        SetLastError(ERROR_NOT_SUPPORTED);  // a socket, or a device without a driver
+        return false;
+    }
     if (fd < 0) return Fail(errno);
     FileHandle opened;
     opened.fd_ = fd;
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return Fail(errno);
-    if (!S_ISREG(st.st_mode)) return refuse(st);
-    // Reads of a regular file never wait anyway; the flag goes so that reads behave as documented.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(errno);
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    // O_NONBLOCK stays: it changes nothing for a regular file, and clearing it would cost two calls
+    // per file when thousands of small sources are read.
     if (info) *info = InformationFromStat(st, path.filename().native());
     *this = std::move(opened);
     SetLastError(0);

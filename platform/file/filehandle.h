@@ -55,8 +55,10 @@ public:
     void Adopt(int descriptor);
     // Closes what is open, then opens an existing regular file (links followed) for reading, and
     // nothing else: a folder fails with ERROR_ACCESS_DENIED, a FIFO, socket or device with
-    // ERROR_NOT_SUPPORTED. It never waits: such a name is refused before it is opened (opening a FIFO
-    // blocks until a writer comes), and the open cannot block should the name change in between.
+    // ERROR_NOT_SUPPORTED. It never waits: the open is non-blocking (opening a FIFO otherwise blocks
+    // until a writer comes) and the type is checked on the opened descriptor. Callers that must not
+    // even open a device (which may act on being opened) check the name's type first, as the
+    // engine does for archives and sources.
     bool OpenRegularFile(const std::filesystem::path& path, FileInformation* info = nullptr);
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }

@@ -83,8 +83,8 @@ TEST(CInFileStream, OpensRegularFilesOnlyAndNeverWaits) {
 }
 
 // Reads through a stream that expects `expected` bytes, in pieces of `piece`, until the end, a
-// failure, or (`stopAtExpected`, as a reader that trusts the size) the expected size; returns the
-// last result and how often the change was reported.
+// failure, or (`stopAtExpected`, as a reader that trusts the size) the expected size, then releases
+// it; returns the last read's result and how often the change was reported, release included.
 std::pair<HRESULT, int> ReadAll(const std::filesystem::path& path, UInt64 expected, UInt32 piece,
                                 bool stopAtExpected, const std::function<void()>& afterFirstRead) {
     Com::ComPtr<CInFileStream> stream(new CInFileStream());
@@ -93,17 +93,22 @@ std::pair<HRESULT, int> ReadAll(const std::filesystem::path& path, UInt64 expect
     stream->ExpectSize(expected, [&reports] { ++reports; });
     std::string buffer(piece, '\0');
     UInt64 total = 0;
+    HRESULT result = S_OK;
     for (;;) {
         UInt32 processed = 0;
-        const HRESULT result = stream->Read(buffer.data(), piece, &processed);
-        if (result != S_OK || processed == 0) return {result, reports};
+        result = stream->Read(buffer.data(), piece, &processed);
+        if (result != S_OK || processed == 0) break;
         if (total == 0 && afterFirstRead) afterFirstRead();
         total += processed;
-        if (stopAtExpected && total == expected) return {result, reports};
+        if (stopAtExpected && total == expected) break;
     }
+    stream.Reset();
+    return {result, reports};
 }
 
 // Regression: a source that shrank or grew while it was read was stored cut short, without error.
+// A reader that reads on to the end sees the change in a failing read; one that stops at the size
+// learns it from the report made when it releases the stream.
 TEST(CInFileStream, ReportsASizeOtherThanExpected) {
     TempDir dir;
     const auto path = dir / "source.bin";
@@ -117,24 +122,25 @@ TEST(CInFileStream, ReportsASizeOtherThanExpected) {
         UInt32 piece;
         bool stopAtExpected;
         std::function<void()> afterFirstRead;
-        HRESULT result;
+        HRESULT lastRead;
+        bool reported;
     } rows[] = {
-        {"unchanged", content, 10000, 4096, false, {}, S_OK},
-        {"unchanged, read in one piece", content, 10000, 10000, false, {}, S_OK},
-        {"unchanged, reader stops at the size", content, 10000, 4000, true, {}, S_OK},
-        {"shorter than expected", content, 12000, 4096, false, {}, E_FAIL},
-        {"longer than expected", content, 8000, 4096, false, {}, E_FAIL},
-        {"longer, reader stops at the size", content, 8000, 4000, true, {}, E_FAIL},
-        {"grew while read", content, 10000, 4096, false, grow, E_FAIL},
-        {"grew while read, reader stops at the size", content, 10000, 5000, true, grow, E_FAIL},
-        {"cut while read", content, 10000, 4096, false, cut, E_FAIL},
+        {"unchanged", content, 10000, 4096, false, {}, S_OK, false},
+        {"unchanged, read in one piece", content, 10000, 10000, false, {}, S_OK, false},
+        {"unchanged, reader stops at the size", content, 10000, 4000, true, {}, S_OK, false},
+        {"shorter than expected", content, 12000, 4096, false, {}, E_FAIL, true},
+        {"longer than expected", content, 8000, 4096, false, {}, E_FAIL, true},
+        {"longer, reader stops at the size", content, 8000, 4000, true, {}, S_OK, true},
+        {"grew while read", content, 10000, 4096, false, grow, E_FAIL, true},
+        {"grew while read, reader stops at the size", content, 10000, 5000, true, grow, S_OK, true},
+        {"cut while read", content, 10000, 4096, false, cut, E_FAIL, true},
     };
     for (const auto& row : rows) {
         WriteFile(path, row.content);
         const auto [result, reports] =
             ReadAll(path, row.expected, row.piece, row.stopAtExpected, row.afterFirstRead);
-        EXPECT_EQ(result, row.result) << row.name;
-        EXPECT_EQ(reports, row.result == S_OK ? 0 : 1) << row.name;
+        EXPECT_EQ(result, row.lastRead) << row.name;
+        EXPECT_EQ(reports, row.reported ? 1 : 0) << row.name;
     }
 }
 
