@@ -86,7 +86,8 @@ TEST_F(UpdateFormatsTest, AddAndDeleteWorkOnEveryFormatThatHoldsSeveralItems) {
 }
 
 // A single-stream format holds exactly one item: a second one, or none, is refused before anything
-// is written. Only 7z and ZIP encrypt: a password for another format is refused rather than ignored.
+// is written, while its one item can be replaced. Only 7z and ZIP encrypt: a password for another
+// format is refused rather than ignored.
 TEST_F(UpdateFormatsTest, RequestsAFormatCannotHoldAreRefused) {
     for (const char* name : {"keep.txt.gz", "keep.txt.bz2", "keep.txt.xz"}) {
         SCOPED_TRACE(name);
@@ -102,6 +103,13 @@ TEST_F(UpdateFormatsTest, RequestsAFormatCannotHoldAreRefused) {
             archive, [&] { return LoadedEngine().Delete(archive, {0}, L"", token, {}); },
             ArchiveErrorCode::Unsupported, L"This archive format holds a single item");
     }
+    // gzip stores the item's name, so a file of that name replaces it.
+    WriteFile(dir / "new/keep.txt", "replaced");
+    const ArchiveError replaced = LoadedEngine().Add(dir / "keep.txt.gz", {dir / "new/keep.txt"},
+                                                     OptionsFor(dir / "keep.txt.gz"), token, {});
+    EXPECT_TRUE(replaced.Ok()) << Describe(replaced);
+    EXPECT_EQ(RunProcess({"7zz", "e", "-so", (dir / "keep.txt.gz").string()}).out, "replaced");
+
     Make7zz(dir / "src", "../a.tar", {"keep.txt"});
     ExpectRefused(
         dir / "a.tar",
