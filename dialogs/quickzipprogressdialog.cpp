@@ -1,6 +1,5 @@
 #include "dialogs/quickzipprogressdialog.h"
 
-
 #include "app/displayformat.h"
 #include "platform/file/fileoperations.h"
 #include "platform/text/utf.h"
