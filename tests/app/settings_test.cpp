@@ -13,10 +13,9 @@ using PelkTest::WriteFile;
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("LOCALAPPDATA", dir.Path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("LOCALAPPDATA"); }
     std::filesystem::path File() const { return dir / "PelkCompress/settings.json"; }
     PelkTest::TempDir dir;
+    PelkTest::ScopedEnvironmentVariable localAppData{"LOCALAPPDATA", dir.Path().c_str()};
 };
 
 void ExpectDefaults(const AppSettings& settings) {
@@ -74,16 +73,15 @@ TEST_F(SettingsTest, AFolderNameThatIsNotUtf8IsLeftOutAndTheRestSaved) {
 
 TEST_F(SettingsTest, SaveIntoAnUncreatableFolderIsSilent) {
     WriteFile(dir / "blocker", "a file where the folder should be");
-    ::setenv("LOCALAPPDATA", (dir / "blocker").c_str(), 1);
+    PelkTest::ScopedEnvironmentVariable blocked("LOCALAPPDATA", (dir / "blocker").c_str());
     SaveSettings(AppSettings{});
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "blocker"));
 }
 
 TEST_F(SettingsTest, FallsBackToTheConfigFolder) {
-    ::unsetenv("LOCALAPPDATA");
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    PelkTest::ScopedEnvironmentVariable noLocalAppData("LOCALAPPDATA", nullptr);
+    PelkTest::ScopedEnvironmentVariable config("XDG_CONFIG_HOME", (dir / "config").c_str());
     EXPECT_EQ(SettingsFilePath(), dir / "config/PelkCompress/settings.json");
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -77,14 +77,11 @@ QString Q(const std::filesystem::path& path) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("LOCALAPPDATA", (dir / "settings").c_str(), 1);
         WriteFile(dir / "files/b.txt", "b");
         WriteFile(dir / "files/A.txt", "a");
         WriteFile(dir / "files/photo.jpg", "jpg");
         std::filesystem::create_directories(dir / "files/z");
     }
-    void TearDown() override { ::unsetenv("LOCALAPPDATA"); }
-
     MainWindow& Open() {
         window = std::make_unique<MainWindow>();
         window->Create(nullptr, L"Pelk压缩", WS_SYSMENU | WS_THICKFRAME, 0, 0, 0, 976, 640);
@@ -133,6 +130,8 @@ protected:
     }
 
     TempDir dir;
+    // Declared before the window: the window saves its settings when it is destroyed.
+    ScopedEnvironmentVariable localAppData{"LOCALAPPDATA", (dir / "settings").c_str()};
     std::unique_ptr<MainWindow> window;
 };
 
@@ -368,7 +367,7 @@ TEST_F(MainWindowTest, TestReportsBrokenArchivesAndStaysQuietOnGoodOnes) {
 }
 
 TEST_F(MainWindowTest, DeleteInAFolderMovesToTheTrashAfterAsking) {
-    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", (dir / "data").c_str());
     MainWindow& main = Open();
     main.NavigateToFolder(Q(dir / "files"));
     SelectRow(1);  // A.txt
@@ -377,7 +376,7 @@ TEST_F(MainWindowTest, DeleteInAFolderMovesToTheTrashAfterAsking) {
     EXPECT_TRUE(std::filesystem::exists(dir / "files/A.txt")) << "No keeps the file";
     boxes.SetAnswer(IDYES);
     Click("delete");
-    ::unsetenv("XDG_DATA_HOME");
+    dataHome.Restore();
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[1].text, L"确定删除选中的 1 个项目吗？\r\n文件将移动到回收站。");
     EXPECT_FALSE(std::filesystem::exists(dir / "files/A.txt"));
@@ -511,7 +510,7 @@ TEST_F(MainWindowTest, CommandsWaitForTheRunningTaskAndCancelLosesNothing) {
     const auto archive = MakeArchive("docs.7z");
     const auto other = MakeArchive("other.7z");
     WriteFile(dir / "big/data.bin", RandomBytes(24 << 20, 7));
-    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    ScopedEnvironmentVariable temporaryFolder("TMPDIR", (dir / "tmp").c_str());
     std::filesystem::create_directories(dir / "tmp");
     const std::string before = ReadFile(archive);
     MainWindow& main = Open();
@@ -542,7 +541,7 @@ TEST_F(MainWindowTest, CommandsWaitForTheRunningTaskAndCancelLosesNothing) {
 
     Click("cancel_task");
     WaitForTask(main);
-    ::unsetenv("TMPDIR");
+    temporaryFolder.Restore();
     EXPECT_TRUE(boxes.Boxes().empty()) << "cancelling is silent";
     EXPECT_TRUE(ReadFile(archive) == before) << "the archive on disk is unchanged";
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp/PelkCompressStage")) << "staging folder removed";
@@ -607,10 +606,10 @@ TEST_F(MainWindowTest, StagingMirrorsTheLevelAndRenamesCollisions) {
     for (const auto& temporary : temporaryFolders) {
         SCOPED_TRACE(temporary.string());
         std::filesystem::create_directories(temporary);
-        ::setenv("TMPDIR", temporary.c_str(), 1);
+        ScopedEnvironmentVariable temporaryFolder("TMPDIR", temporary.c_str());
         const StagingResult staged =
             StageFilesForArchive({dir / "one/a.txt", dir / "two/a.txt", dir / "two"}, "docs/img/", error);
-        ::unsetenv("TMPDIR");
+        temporaryFolder.Restore();
         ASSERT_TRUE(staged.ok) << error.toStdString();
         ASSERT_EQ(staged.paths.size(), 1u);
         EXPECT_EQ(staged.paths[0], staged.stageRoot / "docs");
@@ -704,7 +703,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenOrGoIntoTheShownLevel) {
 
 TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
     const auto archive = MakeArchive("docs.7z");
-    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    ScopedEnvironmentVariable temporaryFolder("TMPDIR", (dir / "tmp").c_str());
     std::filesystem::create_directories(dir / "tmp");
     MainWindow& main = Open();
     main.OpenArchive(Q(archive), L"");
@@ -713,7 +712,7 @@ TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
     main.ActiveView()->selectionModel()->select(main.ActiveView()->model()->index(1, 0),
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const auto paths = main.ExtractForDrag(main.SelectedRows(), main.SelectedArchiveIndices(), L"");
-    ::unsetenv("TMPDIR");
+    temporaryFolder.Restore();
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_TRUE(paths[0].ends_with(L"/docs/img"));
     EXPECT_TRUE(paths[1].ends_with(L"/docs/readme.txt"));
@@ -726,7 +725,7 @@ TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
 // starts none; a cancelled drag is not a failure (no box) and extracts nothing.
 TEST_F(MainWindowTest, DragOfEncryptedRowsAsksFirstAndCancelsQuietly) {
     const auto archive = MakeArchive("data.7z", L"Good", /*encryptNames=*/false);
-    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    ScopedEnvironmentVariable temporaryFolder("TMPDIR", (dir / "tmp").c_str());
     MainWindow& main = Open();
     main.OpenArchive(Q(archive), L"");
     MessageBoxRecorder boxes;
@@ -741,13 +740,13 @@ TEST_F(MainWindowTest, DragOfEncryptedRowsAsksFirstAndCancelsQuietly) {
         main.BeginArchiveDrag(0);
         EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1);
     }
-    ::unsetenv("TMPDIR");
+    temporaryFolder.Restore();
     EXPECT_TRUE(boxes.Boxes().empty()) << "a drag that ends without a drop is not a failure";
     EXPECT_FALSE(std::filesystem::exists(dir / "tmp/PelkCompressDrag")) << "nothing was asked for";
 }
 
 TEST_F(MainWindowTest, OldDragFoldersArePurged) {
-    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    ScopedEnvironmentVariable temporaryFolder("TMPDIR", (dir / "tmp").c_str());
     const auto root = dir / "tmp/PelkCompressDrag";
     std::filesystem::create_directories(root / "old");
     std::filesystem::create_directories(root / "young");
@@ -756,7 +755,7 @@ TEST_F(MainWindowTest, OldDragFoldersArePurged) {
     std::filesystem::last_write_time(root / "old", now - std::chrono::hours(25));
     std::filesystem::last_write_time(root / "young", now - std::chrono::hours(23));
     const auto made = MakeDragDirectory();
-    ::unsetenv("TMPDIR");
+    temporaryFolder.Restore();
     EXPECT_FALSE(std::filesystem::exists(root / "old"));
     EXPECT_TRUE(std::filesystem::exists(root / "young"));
     EXPECT_TRUE(std::filesystem::exists(root / "file.txt"));

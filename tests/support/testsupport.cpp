@@ -77,7 +77,9 @@ ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const cha
         ::unsetenv(name);
 }
 
-ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
+void ScopedEnvironmentVariable::Restore() {
+    if (restored_) return;
+    restored_ = true;
     if (old_)
         ::setenv(name_.c_str(), old_->c_str(), 1);
     else

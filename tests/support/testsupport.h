@@ -33,17 +33,20 @@ std::string ReadFile(const std::filesystem::path& path);
 std::vector<std::pair<std::string, std::string>> FileTree(const std::filesystem::path& root);
 
 // Sets (or, given null, removes) an environment variable of this process and of the programs it
-// starts, and restores the old value on destruction.
+// starts, and restores the old value on destruction, also when an assertion ends the test early.
 class ScopedEnvironmentVariable {
 public:
     ScopedEnvironmentVariable(const char* name, const char* value);
-    ~ScopedEnvironmentVariable();
+    ~ScopedEnvironmentVariable() { Restore(); }
+    // Puts the old value back now; later calls and the destructor do nothing.
+    void Restore();
     ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
     ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
 
 private:
     std::string name_;
     std::optional<std::string> old_;
+    bool restored_ = false;
 };
 
 // Every name directly in `folder`, sorted: for checking that nothing (no temporary file) was left.
