@@ -4,18 +4,18 @@
 
 #include "app/displayformat.h"
 #include "dialogs/passworddialog.h"
+#include "dialogs/taskmessages.h"
 #include "platform/text/utf.h"
 
 namespace {
-constexpr UINT kProgressMessage = WM_APP + 311;
-constexpr UINT kFinishedMessage = WM_APP + 312;
 const PelkArchive::ArchiveError kPromptCancelled{PelkArchive::ArchiveErrorCode::Cancelled, E_ABORT,
                                                  L"Extraction cancelled"};
 }  // namespace
 
 QuickExtractProgressDialog::QuickExtractProgressDialog(std::filesystem::path archivePath,
                                                        std::filesystem::path destination)
-    : QuickProgressDialog(kProgressMessage, kFinishedMessage, L"解压失败", L"解压速度: "),
+    : QuickProgressDialog(TaskMessage::kQuickExtractProgress, TaskMessage::kQuickExtractFinished, L"解压失败",
+                          L"解压速度: "),
       archivePath_(std::move(archivePath)),
       destination_(std::move(destination)) {}
 

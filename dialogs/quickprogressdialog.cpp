@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/displayformat.h"
-#include "dialogs/taskpayloads.h"
+#include "dialogs/taskmessages.h"
 #include "platform/dui/messagebox.h"
 
 QuickProgressDialog::QuickProgressDialog(UINT progressMessage, UINT finishedMessage,

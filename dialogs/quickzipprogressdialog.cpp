@@ -1,19 +1,15 @@
 #include "dialogs/quickzipprogressdialog.h"
 
 #include "app/displayformat.h"
+#include "dialogs/taskmessages.h"
 #include "platform/file/fileoperations.h"
 #include "platform/text/utf.h"
-
-namespace {
-constexpr UINT kProgressMessage = WM_APP + 301;
-constexpr UINT kFinishedMessage = WM_APP + 302;
-
-}  // namespace
 
 QuickZipProgressDialog::QuickZipProgressDialog(std::vector<std::filesystem::path> sources,
                                                std::filesystem::path outputPath,
                                                PelkArchive::CompressionOptions options)
-    : QuickProgressDialog(kProgressMessage, kFinishedMessage, L"压缩失败", L"压缩速度: "),
+    : QuickProgressDialog(TaskMessage::kQuickZipProgress, TaskMessage::kQuickZipFinished, L"压缩失败",
+                          L"压缩速度: "),
       sources_(std::move(sources)),
       outputPath_(std::move(outputPath)),
       options_(std::move(options)) {}

@@ -22,6 +22,7 @@
 
 #include "dialogs/aboutdialog.h"
 #include "dialogs/passworddialog.h"
+#include "dialogs/taskmessages.h"
 #include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filelistmodel.h"
@@ -665,10 +666,10 @@ LRESULT MainWindow::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOO
         case kLayoutMessage:
             LayoutFileList();
             return 0;
-        case WM_APP + 101:
-        case WM_APP + 102:
-        case WM_APP + 103:
-        case WM_APP + 104:
+        case TaskMessage::kProgress:
+        case TaskMessage::kFinished:
+        case TaskMessage::kNotice:
+        case TaskMessage::kOverwrite:
             return HandleTaskMessage(message, lParam);
         default:
             handled = 0;

@@ -1,9 +1,6 @@
 // The main window's archive operations: add, extract, test and delete, run on the window's task
 // runner while the task panel is shown; files dropped on the window; rows dragged out of an archive.
-//
-// Protocol with the worker: progress (WM_APP + 101) and notices (WM_APP + 103) are posted copies
-// freed by the window; the overwrite question (WM_APP + 104) is sent and the worker waits, its
-// request living on the worker's stack; exactly one "finished" (WM_APP + 102) ends the task.
+// The messages of a task and their protocol: dialogs/taskmessages.h.
 #include <QAbstractItemView>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +16,7 @@
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passworddialog.h"
-#include "dialogs/taskpayloads.h"
+#include "dialogs/taskmessages.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filedropdataobject.h"
 #include "mainwindow/filelistmodel.h"
@@ -31,38 +28,19 @@
 #include "platform/naming/archivenames.h"
 #include "platform/text/utf.h"
 
-namespace {
-
-constexpr UINT kProgressMessage = WM_APP + 101;
-constexpr UINT kFinishedMessage = WM_APP + 102;
-constexpr UINT kNoticeMessage = WM_APP + 103;
-constexpr UINT kOverwriteMessage = WM_APP + 104;
-
-// Owned by the waiting worker: the window only fills in the decision.
-struct OverwriteRequest {
-    std::filesystem::path path;
-    PelkArchive::OverwriteDecision decision = PelkArchive::OverwriteDecision::Skip;
-};
-// Carries a pointer to the worker's request; the request itself is not freed with the message.
-struct OverwriteQuestion : MessagePayload {
-    explicit OverwriteQuestion(OverwriteRequest* request) : request(request) {}
-    OverwriteRequest* request;
-};
-
-}  // namespace
-
 PelkArchive::TaskCallbacks MainWindow::MakeCallbacks() const {
     const HWND window = GetHWND();
     PelkArchive::TaskCallbacks callbacks;
-    callbacks.onProgress = PostProgressTo(window, kProgressMessage);
+    callbacks.onProgress = PostProgressTo(window, TaskMessage::kProgress);
     callbacks.onMessage = [window](const std::wstring& text) {
-        if (IsWindow(window)) PostMessageW(window, kNoticeMessage, 0, std::make_unique<NoticePayload>(text));
+        if (IsWindow(window))
+            PostMessageW(window, TaskMessage::kNotice, 0, std::make_unique<NoticePayload>(text));
     };
     callbacks.onOverwrite = [window](const std::filesystem::path& path) {
         OverwriteRequest request;
         request.path = path;
         if (!IsWindow(window)) return PelkArchive::OverwriteDecision::Cancel;
-        if (!SendMessageW(window, kOverwriteMessage, 0, std::make_unique<OverwriteQuestion>(&request)))
+        if (!SendMessageW(window, TaskMessage::kOverwrite, 0, std::make_unique<OverwriteQuestion>(&request)))
             return PelkArchive::OverwriteDecision::Cancel;
         return request.decision;
     };
@@ -90,7 +68,7 @@ void MainWindow::StartTask(const QString& title, PelkArchive::TaskRunner::Task t
     runner_.Join();
     reopenPath_ = reopenPath;
     SetTaskUi(true, title);
-    const bool started = runner_.Start(std::move(task), PostResultTo(GetHWND(), kFinishedMessage));
+    const bool started = runner_.Start(std::move(task), PostResultTo(GetHWND(), TaskMessage::kFinished));
     if (!started) SetTaskUi(false, {});
 }
 
@@ -229,17 +207,17 @@ void MainWindow::OnDelete() {
 
 LRESULT MainWindow::HandleTaskMessage(UINT message, LPARAM lParam) {
     switch (message) {
-        case kProgressMessage: {
+        case TaskMessage::kProgress: {
             const auto& progress = PayloadOf<ProgressPayload>(lParam)->progress;
             if (auto* bar = m_pm.FindControl<QProgressBar>(L"task_progress"))
                 bar->setValue(WholePercent(progress));
             if (!progress.currentItem.empty()) SetTaskText(QString::fromStdWString(progress.currentItem));
             return 0;
         }
-        case kNoticeMessage:
+        case TaskMessage::kNotice:
             SetTaskText(QString::fromStdWString(PayloadOf<NoticePayload>(lParam)->text));
             return 0;
-        case kOverwriteMessage: {
+        case TaskMessage::kOverwrite: {
             OverwriteRequest* request = PayloadOf<OverwriteQuestion>(lParam)->request;
             const std::wstring text =
                 L"文件已存在：\n" + Platform::WideFromPath(request->path) + L"\n\n是否覆盖？";
@@ -256,7 +234,7 @@ LRESULT MainWindow::HandleTaskMessage(UINT message, LPARAM lParam) {
             }
             return 0;
         }
-        case kFinishedMessage:
+        case TaskMessage::kFinished:
             OnTaskFinished(PayloadOf<ResultPayload>(lParam)->result);
             return 0;
         default:

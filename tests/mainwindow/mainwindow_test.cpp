@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/taskpayloads.h"
+#include "dialogs/taskmessages.h"
 #include "mainwindow/locationpopup.h"
 #include "mainwindow/staging.h"
 #include "tests/support/fixtures.h"
@@ -579,7 +579,7 @@ TEST_F(MainWindowTest, ProgressMessagesMoveTheBarAndNameTheItem) {
         progress.completedBytes = c.completed;
         progress.totalBytes = c.total;
         progress.currentItem = c.item;
-        SendMessageW(main.GetHWND(), WM_APP + 101, 0, std::make_unique<ProgressPayload>(progress));
+        SendMessageW(main.GetHWND(), TaskMessage::kProgress, 0, std::make_unique<ProgressPayload>(progress));
         EXPECT_EQ(bar->value(), c.percent) << c.completed << "/" << c.total;
         EXPECT_EQ(Text("task_text"), QString::fromUtf8(c.text)) << "an empty item keeps the last one";
     }
