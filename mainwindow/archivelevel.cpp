@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/volumenames.h"
 #include "mainwindow/rowordering.h"
+#include "platform/text/utf.h"
 
 namespace {
 
@@ -166,16 +168,9 @@ QString ParentLevel(const QString& innerPrefix) {
 bool IsArchiveFile(const QString& path) {
     static const QStringList kExtensions = {"7z", "zip", "rar", "cab", "iso", "tar", "gz", "bz2",
                                             "xz", "wim", "arj", "lzh", "deb", "zst", "001"};
-    const QFileInfo info(path);
-    const QString name = info.fileName();
+    const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return false;
-    const QString extension = name.mid(dot + 1).toLower();
-    if (kExtensions.contains(extension)) return true;
-    const bool numbered = extension.size() == 3 &&
-                          std::all_of(extension.begin(), extension.end(),
-                                      [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-    if (!numbered || extension == QLatin1String("000")) return false;
-    const QFileInfo first(info.path() + QLatin1Char('/') + name.left(dot) + QStringLiteral(".001"));
-    return first.exists() && first.isFile();
+    return kExtensions.contains(name.mid(dot + 1).toLower()) ||
+           PelkArchive::IsVolumeSetMember(Platform::PathFromWide(path.toStdWString()));
 }
