@@ -260,8 +260,7 @@ ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
         if (!removed.contains(item.index)) request.keptIndices.push_back(item.index);
     }
     if (HoldsSingleItem(session->Format()) && request.keptIndices.size() != 1) return kSingleItem;
-    request.options.format =
-        LowerCase(session->formatName) == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+    request.options.format = session->UpdateFormat();
     request.options.password = password;
     request.options.encryption = password.empty() ? EncryptionMethod::None : EncryptionMethod::Aes256;
     request.options.encryptHeaders = session->namesEncrypted;  // never write encrypted names in the clear

@@ -4,6 +4,10 @@
 
 namespace PelkArchive {
 
+ArchiveFormat ArchiveSession::UpdateFormat() const {
+    return LowerCase(formatName) == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+}
+
 bool ArchiveSession::HasEncryptedItems(const std::vector<std::uint32_t>& indices) const {
     return std::any_of(items.begin(), items.end(), [&](const ArchiveItem& item) {
         const bool listed =

@@ -33,6 +33,10 @@ public:
     // opened and lists what could be read.
     ArchiveProblems problems;
 
+    // The options format an update of this archive passes: Zip for the "zip" handler (in any letter
+    // case), SevenZip for every other.
+    ArchiveFormat UpdateFormat() const;
+
     // True when any listed item (any item at all for an empty list) is encrypted.
     bool HasEncryptedItems(const std::vector<std::uint32_t>& indices) const;
 

@@ -316,8 +316,7 @@ void MainWindow::OnAdd() {
 
 PelkArchive::CompressionOptions MainWindow::OptionsForOpenArchive() const {
     PelkArchive::CompressionOptions options;
-    const bool zip = QString::fromStdWString(session_->formatName).toLower() == QLatin1String("zip");
-    options.format = zip ? PelkArchive::ArchiveFormat::Zip : PelkArchive::ArchiveFormat::SevenZip;
+    options.format = session_->UpdateFormat();
     options.password = archivePassword_;
     return options;
 }

@@ -49,8 +49,7 @@ protected:
                      CompressionOptions options = {}) {
         std::unique_ptr<ArchiveSession> session;
         LoadedEngine().Open(archive, session, options.password);
-        if (session)
-            options.format = session->formatName == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+        if (session) options.format = session->UpdateFormat();
         return LoadedEngine().Add(archive, sources, options, token, callbacks);
     }
     // Extracts with the engine into a fresh folder and returns it.

@@ -22,8 +22,7 @@ protected:
         std::unique_ptr<ArchiveSession> session;
         EXPECT_TRUE(LoadedEngine().Open(archive, session, L"").Ok());
         CompressionOptions options;
-        options.format =
-            session && session->formatName == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+        options.format = session ? session->UpdateFormat() : ArchiveFormat::SevenZip;
         options.password = password;
         return options;
     }

@@ -57,7 +57,7 @@ protected:
         std::unique_ptr<ArchiveSession> session;
         ASSERT_TRUE(LoadedEngine().Open(archive, session, L"").Ok());
         CompressionOptions options;
-        options.format = session->formatName == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+        options.format = session->UpdateFormat();
         session.reset();
         const ArchiveError error =
             LoadedEngine().Add(archive, {sources / "more"}, options, CancellationToken(), callbacks);

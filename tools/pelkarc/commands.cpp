@@ -135,7 +135,7 @@ ArchiveError Add(const ArchiveEngine& engine, const CommandLine& line) {
     if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok())
         return error;
     CompressionOptions options = line.compression;
-    options.format = session->formatName == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+    options.format = session->UpdateFormat();
     session.reset();
     return engine.Add(line.positional[0], Sources(line), options, CancellationToken(), MakeCallbacks(line));
 }
