@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/displayformat.h"
+#include "app/pathtext.h"
 #include "dialogs/volumesize.h"
 #include "engine/volumelimit.h"
 #include "platform/dui/messagebox.h"
@@ -105,7 +106,7 @@ void CompressionDialog::ApplyVolumeRule() {
 }
 
 void CompressionDialog::ShowSaveFolder() {
-    const QString folder = QString::fromStdWString(Platform::WideFromPath(saveFolder_));
+    const QString folder = QStringFromPath(saveFolder_);
     SetControlText(L"save_path", L"保存位置: " + ShortenFront(folder, 50).toStdWString());
     std::error_code error;
     const bool exists = std::filesystem::is_directory(saveFolder_, error);
@@ -116,11 +117,10 @@ void CompressionDialog::ShowSaveFolder() {
 }
 
 void CompressionDialog::Browse() {
-    const QString picked =
-        QFileDialog::getExistingDirectory(Widget(), QStringLiteral("选择保存目录"),
-                                          QString::fromStdWString(Platform::WideFromPath(saveFolder_)));
+    const QString picked = QFileDialog::getExistingDirectory(Widget(), QStringLiteral("选择保存目录"),
+                                                             QStringFromPath(saveFolder_));
     if (picked.isEmpty()) return;
-    saveFolder_ = Platform::PathFromWide(picked.toStdWString());
+    saveFolder_ = PathFromQString(picked);
     ShowSaveFolder();
 }
 
@@ -183,8 +183,7 @@ void CompressionDialog::Commit() {
     if (name.empty()) name = defaultName_;
     const std::wstring chosen = Extension(zip);
     std::filesystem::path file = Platform::PathFromWide(name);
-    const std::wstring current =
-        QString::fromStdWString(Platform::WideFromPath(file.extension())).toLower().toStdWString();
+    const std::wstring current = QStringFromPath(file.extension()).toLower().toStdWString();
     if (current == L".7z" || current == L".zip") {
         if (current != chosen)
             file = file.parent_path() / Platform::PathFromWide(Platform::WideFromPath(file.stem()) + chosen);

@@ -3,19 +3,16 @@
 #include <system_error>
 
 #include "app/displayformat.h"
+#include "app/pathtext.h"
 #include "dialogs/passworddialog.h"
+#include "dialogs/passwordretry.h"
 #include "dialogs/taskmessages.h"
 #include "platform/text/utf.h"
 
-namespace {
-const PelkArchive::ArchiveError kPromptCancelled{PelkArchive::ArchiveErrorCode::Cancelled, E_ABORT,
-                                                 L"Extraction cancelled"};
-}  // namespace
-
 QuickExtractProgressDialog::QuickExtractProgressDialog(std::filesystem::path archivePath,
                                                        std::filesystem::path destination)
-    : QuickProgressDialog(TaskMessage::kQuickExtractProgress, TaskMessage::kQuickExtractFinished, L"解压失败",
-                          L"解压速度: "),
+    : QuickProgressDialog({TaskMessage::kQuickExtractProgress, TaskMessage::kQuickExtractFinished},
+                          L"解压失败", L"解压速度: "),
       archivePath_(std::move(archivePath)),
       destination_(std::move(destination)) {}
 
@@ -23,36 +20,28 @@ bool QuickExtractProgressDialog::AskPassword() {
     return PasswordDialog::Ask(GetHWND(), password_);
 }
 
-// Opens the archive, asking for the password once when the names need one.
-bool QuickExtractProgressDialog::OpenArchive(PelkArchive::ArchiveError& error) {
-    error = engine_.Open(archivePath_, session_, L"");
-    if (error.code == PelkArchive::ArchiveErrorCode::WrongPassword) {
-        if (!AskPassword()) {
-            error = kPromptCancelled;
-            return false;
-        }
-        error = engine_.Open(archivePath_, session_, password_);
-    }
-    return error.Ok();
-}
-
 void QuickExtractProgressDialog::Start() {
-    SetStartTexts(
-        L"正在解压: " + Platform::WideFromPath(archivePath_.filename()) + L" - Pelk压缩",
-        L"解压到: " +
-            ShortenFront(QString::fromStdWString(Platform::WideFromPath(destination_)), 62).toStdWString());
+    SetStartTexts(L"正在解压: " + Platform::WideFromPath(archivePath_.filename()) + L" - Pelk压缩",
+                  L"解压到: " + ShortenFront(QStringFromPath(destination_), 62).toStdWString());
     std::error_code statusError;
     if (!std::filesystem::exists(std::filesystem::status(archivePath_, statusError)) || statusError) {
         Complete({PelkArchive::ArchiveErrorCode::NotFound, 0, L"选择的压缩包不存在。"});
         return;
     }
     PelkArchive::ArchiveError error;
-    if (!LoadEngine(error) || !OpenArchive(error)) {
+    if (!LoadEngine(error)) {
+        Complete(error);
+        return;
+    }
+    error = AttemptWithPassword(GetHWND(), password_, [this](const std::wstring& password) {
+        return engine_.Open(archivePath_, session_, password);
+    });
+    if (!error.Ok()) {
         Complete(error);
         return;
     }
     if (password_.empty() && session_->HasEncryptedItems({}) && !AskPassword()) {
-        Complete(kPromptCancelled);
+        Complete(kPasswordPromptDismissed);
         return;
     }
     PelkArchive::ExtractOptions options;

@@ -11,6 +11,8 @@
 class QuickExtractProgressDialog : public QuickProgressDialog {
 public:
     QuickExtractProgressDialog(std::filesystem::path archivePath, std::filesystem::path destination);
+    // The task reads the session, which goes before the base's task does.
+    ~QuickExtractProgressDialog() override { task_.Stop(); }
 
 protected:
     std::wstring GetSkinFile() const override { return L"pelkcompress/quickextract.xml"; }
@@ -21,7 +23,6 @@ protected:
 private:
     // False when the prompt was dismissed.
     bool AskPassword();
-    bool OpenArchive(PelkArchive::ArchiveError& error);
 
     std::unique_ptr<PelkArchive::ArchiveSession> session_;
     std::filesystem::path archivePath_;

@@ -7,19 +7,14 @@
 #include "dialogs/taskmessages.h"
 #include "platform/dui/messagebox.h"
 
-QuickProgressDialog::QuickProgressDialog(UINT progressMessage, UINT finishedMessage,
-                                         std::wstring failureCaption, std::wstring speedLabel)
-    : progressMessage_(progressMessage),
-      finishedMessage_(finishedMessage),
+QuickProgressDialog::QuickProgressDialog(TaskMessageNumbers messages, std::wstring failureCaption,
+                                         std::wstring speedLabel)
+    : task_(*this, messages),
       failureCaption_(std::move(failureCaption)),
       speedLabel_(std::move(speedLabel)) {}
 
-QuickProgressDialog::~QuickProgressDialog() {
-    runner_.Cancel();
-    runner_.Join();
-}
-
 void QuickProgressDialog::InitWindow() {
+    task_.SetWindow(GetHWND());
     Start();
 }
 
@@ -37,24 +32,13 @@ bool QuickProgressDialog::LoadEngine(PelkArchive::ArchiveError& error) {
     return error.Ok();
 }
 
-void QuickProgressDialog::StartTask(
-    std::function<PelkArchive::ArchiveError(const PelkArchive::CancellationToken&,
-                                            const PelkArchive::TaskCallbacks&)>
-        task,
-    const wchar_t* refusedMessage) {
-    PelkArchive::TaskCallbacks callbacks;
-    callbacks.onProgress = PostProgressTo(GetHWND(), progressMessage_);
-    const bool started =
-        runner_.Start([callbacks, task = std::move(task)](
-                          const PelkArchive::CancellationToken& token) { return task(token, callbacks); },
-                      PostResultTo(GetHWND(), finishedMessage_));
-    if (!started) Complete({PelkArchive::ArchiveErrorCode::Internal, 0, refusedMessage});
+void QuickProgressDialog::StartTask(WindowTask::Work work, const wchar_t* refusedMessage) {
+    if (!task_.Start(std::move(work))) Complete({PelkArchive::ArchiveErrorCode::Internal, 0, refusedMessage});
 }
 
 void QuickProgressDialog::Complete(const PelkArchive::ArchiveError& result) {
     if (finished_) return;
     finished_ = true;
-    runner_.Join();
     OnCompleted();
     if (result.code == PelkArchive::ArchiveErrorCode::None) {
         Close(1);
@@ -65,7 +49,7 @@ void QuickProgressDialog::Complete(const PelkArchive::ArchiveError& result) {
     Close(2);
 }
 
-void QuickProgressDialog::ShowProgress(const PelkArchive::TaskProgress& progress) {
+void QuickProgressDialog::ShowTaskProgress(const PelkArchive::TaskProgress& progress) {
     const std::uint64_t completed = progress.completedBytes;
     const std::uint64_t total = progress.totalBytes;
     if (auto* bar = m_pm.FindControl<QProgressBar>(L"progress")) bar->setValue(WholePercent(progress));
@@ -90,15 +74,13 @@ void QuickProgressDialog::ShowProgress(const PelkArchive::TaskProgress& progress
 }
 
 LRESULT QuickProgressDialog::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL& handled) {
-    handled = message == progressMessage_ || message == finishedMessage_;
-    if (message == progressMessage_) ShowProgress(PayloadOf<ProgressPayload>(lParam)->progress);
-    if (message == finishedMessage_) Complete(PayloadOf<ResultPayload>(lParam)->result);
+    handled = task_.HandleMessage(message, lParam);
     return 0;
 }
 
 void QuickProgressDialog::Notify(TNotifyUI& msg) {
     if (msg.sType == L"click" && (msg.sName == L"cancel" || msg.sName == L"close")) {
-        runner_.Cancel();
+        task_.Cancel();
         finished_ = true;
         Close(2);  // the worker is waited for when the dialog object goes
         return;

@@ -8,7 +8,7 @@
 QuickZipProgressDialog::QuickZipProgressDialog(std::vector<std::filesystem::path> sources,
                                                std::filesystem::path outputPath,
                                                PelkArchive::CompressionOptions options)
-    : QuickProgressDialog(TaskMessage::kQuickZipProgress, TaskMessage::kQuickZipFinished, L"压缩失败",
+    : QuickProgressDialog({TaskMessage::kQuickZipProgress, TaskMessage::kQuickZipFinished}, L"压缩失败",
                           L"压缩速度: "),
       sources_(std::move(sources)),
       outputPath_(std::move(outputPath)),

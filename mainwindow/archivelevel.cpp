@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/pathtext.h"
 #include "engine/volumenames.h"
 #include "mainwindow/rowordering.h"
 #include "platform/text/utf.h"
@@ -172,5 +173,5 @@ bool IsArchiveFile(const QString& path) {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return false;
     return kExtensions.contains(name.mid(dot + 1).toLower()) ||
-           PelkArchive::IsVolumeSetMember(Platform::PathFromWide(path.toStdWString()));
+           PelkArchive::IsVolumeSetMember(PathFromQString(path));
 }

@@ -1,85 +1,76 @@
 // The program's browser window: the drive list, file-system folders and the levels inside an open
 // archive, in one virtual file list with three view modes, a search filter, an address box with a
 // popup of quick locations, and a status line. Runs on the window thread only.
+//
+// The class is spread over files by concern: mainwindow.cpp (set-up, events, the control table),
+// mainwindownavigation.cpp (where the window is), mainwindowviews.cpp (the list, selection, status
+// line and toolbar), mainwindowcommands.cpp (add, extract, test, delete, drop, drag) and
+// mainwindowtask.cpp (the task panel and what follows a task).
 #pragma once
 
 #include <QPointer>
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/settings.h"
+#include "dialogs/windowtask.h"
 #include "engine/archiveengine.h"
-#include "engine/taskrunner.h"
 #include "mainwindow/listitem.h"
 #include "mainwindow/locationpopup.h"
 #include "platform/dui/windowimplbase.h"
 
 class FileListModel;
-class QFileDialog;
 class QAbstractItemView;
-class QItemSelectionModel;
 class QListView;
 class QTreeView;
 
-class MainWindow : public WindowImplBase {
+class MainWindow : public WindowImplBase, private TaskView {
 public:
     MainWindow();
     ~MainWindow() override;
 
+    // Where the window is.
     void ShowComputer();
     void NavigateToFolder(const QString& path);
     void GoUp();
     void ActivateItem(int visibleRow);
-    void ApplyViewMode();
-    void ApplyFilter();
-    void ApplySearchText();
-    void LayoutFileList();
-    void SelectItemByPath(const QString& path);
-    void UpdateStatusLine();
-    void UpdateToolbar();
-    std::vector<int> SelectedRows() const;
-    std::vector<QString> SelectedPaths() const;
-    std::optional<QString> SingleSelectedArchive() const;
-
     void OpenArchive(const QString& path, const std::wstring& password);
-    void ListArchiveLevel();
-    std::vector<std::uint32_t> SelectedArchiveIndices() const;
 
-    // Toolbar operations, run as tasks on the window's runner while the task panel is shown.
+    // The commands, each returning at once while a task is active.
     void OnAdd();
+    void OnExtract();
+    void OnTest();
+    void OnDelete();
+    // Drop in: open a single archive, add into the shown archive, or create a new archive.
+    void OnDropFiles(const std::vector<std::wstring>& paths) override;
     // Drag out: the selection is extracted into a drag folder only when the drop target asks.
     void BeginArchiveDrag(int visibleRow);
     std::vector<std::wstring> ExtractForDrag(const std::vector<int>& rows,
                                              const std::vector<std::uint32_t>& indices,
                                              const std::wstring& password);
-    // Drop in: open a single archive, add into the shown archive, or create a new archive.
-    void OnDropFiles(const std::vector<std::wstring>& paths) override;
-    void OnExtract();
-    void OnTest();
-    void OnDelete();
-    void StartTask(const QString& title, PelkArchive::TaskRunner::Task task, const QString& reopenPath);
-    PelkArchive::TaskCallbacks MakeCallbacks() const;
+    // Shows or hides the task panel; the list and the toolbar wait while it is shown.
     void SetTaskUi(bool shown, const QString& text);
-    void OnTaskFinished(const PelkArchive::ArchiveError& result);
-    bool TaskRunning() const { return runner_.IsBusy(); }
 
-    void ToggleLocationPopup();
-    void HideLocationPopup();
+    void Notify(TNotifyUI& msg) override;
 
-    // For the window's own tests and tools.
+    // For the window's own tests, tools and the program's entry.
     LocationKind Location() const { return location_; }
     ViewMode CurrentViewMode() const { return viewMode_; }
     const QString& CurrentFolder() const { return currentFolder_; }
     const QString& InnerPrefix() const { return innerPrefix_; }
     const std::vector<ListItem>& VisibleRows() const;
+    std::vector<int> SelectedRows() const;
+    std::vector<QString> SelectedPaths() const;
+    std::vector<std::uint32_t> SelectedArchiveIndices() const;
+    std::optional<QString> SingleSelectedArchive() const;
     const PelkArchive::ArchiveSession* Session() const { return session_.get(); }
     const AppSettings& Settings() const { return settings_; }
     QAbstractItemView* ActiveView() const;
     LocationPopup* Popup() const { return popup_; }
-
-    void Notify(TNotifyUI& msg) override;
+    bool TaskRunning() const { return task_.Running(); }
 
 protected:
     std::wstring GetSkinFile() const override { return L"pelkcompress/main.xml"; }
@@ -91,41 +82,77 @@ protected:
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:
+    // What happens once a task has ended, decided by the command that started it.
+    struct AfterTask {
+        QString reopenArchive;  // the archive the task rewrote: open it again...
+        QString reopenLevel;    // ...at this level while it still exists
+        QString selectFile;     // a new archive: show its folder with it selected
+    };
+
+    // Set-up (mainwindow.cpp).
     void CreateFileList();
     void LoadEngine();
-    void ShowRows(std::vector<ListItem> rows);
-    void CloseArchive();
-    void SetAddress(const QString& address, const QString& title);
-    void NextViewMode();
-    void ShowAbout();
-    // A task is running or its end has not been handled yet (the panel is still shown): every
-    // command returns at once, so a late completion can never end a newer task.
-    bool Busy() const;
-    bool AskPassword(std::wstring& password);
-    // The shown archive can be added to and deleted from: it is open, its format can be written
-    // and it is not a volume set (which the engine does not update).
-    bool ShownArchiveUpdatable() const;
+    void ShowHelpMenu(QWidget* anchor);
+    void ShowNotReadyNote(const wchar_t* text);
+
+    // Where the window is (mainwindownavigation.cpp).
+    // An archive is open and its level is what the list shows.
+    bool ShowsArchive() const { return location_ == LocationKind::Archive && session_; }
+    // The shown archive is a numbered volume set, which is never updated.
     bool ShowsVolumeSet() const;
+    // The shown archive can be added to and deleted from: its format can be written and it is not
+    // a volume set.
+    bool ShownArchiveUpdatable() const;
+    void ListArchiveLevel();
+    void CloseArchive();
+    void Refresh();
+    void SetAddress(const QString& address, const QString& title);
+    // The folder the pickers open in: the one shown, or the one holding the open archive.
     QString PickerFolder() const;
-    void PreparePicker(QFileDialog& dialog);
-    std::vector<std::filesystem::path> ChooseFilesToAdd();
-    // The save picker for a new archive; `format` in and out. Nothing when cancelled.
-    std::optional<std::filesystem::path> ChooseArchiveToCreate(PelkArchive::ArchiveFormat& format);
+
+    // The list and its surroundings (mainwindowviews.cpp).
+    void ShowRows(std::vector<ListItem> rows);
+    void ApplySearchText();
+    void ApplyFilter();
+    void NextViewMode();
+    void ApplyViewMode();
+    void LayoutFileList();
+    void SelectItemByPath(const QString& path);
+    void UpdateStatusLine();
+    void UpdateToolbar();
+    void ToggleLocationPopup();
+    void HideLocationPopup();
+
+    // Commands (mainwindowcommands.cpp).
+    PelkArchive::CompressionOptions OptionsForOpenArchive() const;
     // The add and create tasks shared by the toolbar and drops. Adding closes the archive, which
     // is reopened at the same level when the task ends; a created archive is selected then.
-    PelkArchive::CompressionOptions OptionsForOpenArchive() const;
     void AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
                           const PelkArchive::CompressionOptions& options);
     void CreateArchive(const std::filesystem::path& output, const std::vector<std::filesystem::path>& sources,
                        const PelkArchive::CompressionOptions& options);
-    LRESULT HandleTaskMessage(UINT message, LPARAM lParam);
+
+    // The task (mainwindowtask.cpp).
+    // A task is active or its end has not been handled yet (the panel is still shown): every
+    // command returns at once, so a late completion can never end a newer task.
+    bool Busy() const { return taskPanelVisible_ || task_.Active(); }
+    void StartTask(const QString& title, WindowTask::Work work, AfterTask after = {});
+    PelkArchive::TaskCallbacks MakeCallbacks() const { return task_.Callbacks(); }
+    void ShowTaskProgress(const PelkArchive::TaskProgress& progress) override;
+    void ShowTaskNotice(const std::wstring& text) override;
+    PelkArchive::OverwriteDecision AskOverwrite(const std::filesystem::path& path) override;
+    // Every task's ending: the panel goes, a failure is shown, a wrong password is forgotten.
+    void OnTaskFinished(const PelkArchive::ArchiveError& result) override;
+    // Then what the command asked for.
+    void FollowTask(const PelkArchive::ArchiveError& result, const AfterTask& after);
     // The task panel's line, elided in the middle to its fixed width (the whole text as tooltip).
     void SetTaskText(const QString& text);
 
     AppSettings settings_;
     PelkArchive::ArchiveEngine engine_;
     std::unique_ptr<PelkArchive::ArchiveSession> session_;
-    PelkArchive::TaskRunner runner_;
+    std::unique_ptr<PelkArchive::ArchiveSession>
+        extractionSession_;  // an archive extracted from a folder view
     LocationKind location_ = LocationKind::Computer;
     ViewMode viewMode_ = ViewMode::Details;
     QString currentFolder_;
@@ -134,14 +161,11 @@ private:
     std::vector<ListItem> allRows_;
     QString filter_;
     bool taskPanelVisible_ = false;
-    std::unique_ptr<PelkArchive::ArchiveSession>
-        extractionSession_;  // an archive extracted from the folder view
-    QString reopenPath_;
-    QString restorePrefix_;
-    QString selectPath_;
 
     FileListModel* model_ = nullptr;
     QTreeView* detailsView_ = nullptr;
     QListView* iconView_ = nullptr;
     QPointer<LocationPopup> popup_;  // a child of the window's widget, which owns it
+    // Last: goes first, so its worker is joined before anything the task uses.
+    WindowTask task_;
 };

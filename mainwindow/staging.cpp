@@ -4,16 +4,13 @@
 #include <chrono>
 #include <system_error>
 
+#include "app/pathtext.h"
 #include "engine/extractpaths.h"
 #include "mainwindow/archivelevel.h"
 #include "platform/file/fileoperations.h"
 #include "platform/text/utf.h"
 
 namespace {
-
-QString NativeText(const std::filesystem::path& path) {
-    return QString::fromStdWString(Platform::WideFromPath(path));
-}
 
 // The slow way of MirrorIntoStage: copies with the modification times of the originals.
 bool CopyKeepingTimes(const std::filesystem::path& source, const std::filesystem::path& destination) {
@@ -115,33 +112,33 @@ StagingResult StageFilesForArchive(const std::vector<std::filesystem::path>& sou
     }
     std::error_code failure;
     const auto discard = [&] { std::filesystem::remove_all(stage, failure); };
-    const auto target = stage / Platform::PathFromWide(folder.toStdWString());
+    const auto target = stage / PathFromQString(folder);
     std::filesystem::create_directories(target, failure);
     if (failure) {
-        error = QStringLiteral("无法创建压缩包目标临时目录：") + NativeText(target);
+        error = QStringLiteral("无法创建压缩包目标临时目录：") + QStringFromPath(target);
         discard();
         return result;
     }
     for (const auto& source : sources) {
         if (!Platform::SourceExists(source)) {
-            error = QStringLiteral("源文件不存在：") + NativeText(source);
+            error = QStringLiteral("源文件不存在：") + QStringFromPath(source);
             discard();
             return result;
         }
         const auto name = std::filesystem::path(source).lexically_normal().filename();
         if (name.empty()) {
-            error = QStringLiteral("源文件名无效：") + NativeText(source);
+            error = QStringLiteral("源文件名无效：") + QStringFromPath(source);
             discard();
             return result;
         }
         const auto destination = PelkArchive::MakeUniquePath(target / name);
         if (destination.empty() || !MirrorIntoStage(source, destination)) {
-            error = QStringLiteral("复制临时文件失败：") + NativeText(source);
+            error = QStringLiteral("复制临时文件失败：") + QStringFromPath(source);
             discard();
             return result;
         }
     }
-    result.paths = {stage / Platform::PathFromWide(top.toStdWString())};
+    result.paths = {stage / PathFromQString(top)};
     result.stageRoot = stage;
     result.ok = true;
     return result;

@@ -1,0 +1,293 @@
+// The main window's commands: add, extract, test and delete from the toolbar, files dropped on the
+// window, and rows dragged out of an archive. Each returns at once while a task is active; the
+// long work runs as the window's task (mainwindowtask.cpp).
+#include <QFileInfo>
+#include <QSet>
+#include <QTreeView>
+
+#include "app/pathtext.h"
+#include "dialogs/compressiondialog.h"
+#include "dialogs/extractdialog.h"
+#include "dialogs/passworddialog.h"
+#include "dialogs/passwordretry.h"
+#include "mainwindow/archivelevel.h"
+#include "mainwindow/filedropdataobject.h"
+#include "mainwindow/filelistmodel.h"
+#include "mainwindow/filepickers.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/staging.h"
+#include "mainwindow/trash.h"
+#include "platform/dui/dragdrop.h"
+#include "platform/dui/messagebox.h"
+#include "platform/naming/archivenames.h"
+
+void MainWindow::OnAdd() {
+    if (Busy() || !engine_.IsLoaded() || location_ == LocationKind::Computer || ShowsVolumeSet()) return;
+    const bool archiveView = ShowsArchive();
+    std::vector<std::filesystem::path> sources;
+    if (!archiveView) {
+        for (const QString& path : SelectedPaths())
+            sources.push_back(PathFromQString(path));
+    }
+    if (sources.empty()) sources = ChooseFilesToAdd(Widget(), PickerFolder(), *m_pm.GetDPIObj());
+    if (sources.empty()) return;
+
+    PelkArchive::CompressionOptions options =
+        archiveView ? OptionsForOpenArchive() : PelkArchive::CompressionOptions();
+    std::wstring name = Platform::WideFromPath(sources.front().filename().stem());
+    if (sources.size() > 1) name += L"_等" + std::to_wstring(sources.size()) + L"个文件";
+    if (name.empty()) name = L"archive";
+    const auto folder = archiveView ? session_->archivePath.parent_path() : PathFromQString(currentFolder_);
+    CompressionDialog dialog(options, name, folder);
+    auto content = sources;
+    if (archiveView) {
+        dialog.SetOutputUnused();
+        content.push_back(session_->archivePath);  // the archive is rewritten whole
+    }
+    dialog.SetSources(std::move(content));
+    dialog.Create(GetHWND(), L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
+    dialog.CenterWindow();
+    if (dialog.ShowModal() != 1) return;
+    options = dialog.Options();
+    settings_.defaultFormat = options.format == PelkArchive::ArchiveFormat::Zip ? 1 : 0;
+
+    if (archiveView) {
+        AddToOpenArchive(sources, options);
+        return;
+    }
+    if (!dialog.OutputPath().empty()) CreateArchive(dialog.OutputPath(), sources, options);
+}
+
+PelkArchive::CompressionOptions MainWindow::OptionsForOpenArchive() const {
+    PelkArchive::CompressionOptions options;
+    options.format = session_->UpdateFormat();
+    options.password = archivePassword_;
+    return options;
+}
+
+void MainWindow::CreateArchive(const std::filesystem::path& output,
+                               const std::vector<std::filesystem::path>& sources,
+                               const PelkArchive::CompressionOptions& options) {
+    StartTask(
+        QStringLiteral("正在创建压缩包"),
+        [this, output, sources, options](const PelkArchive::CancellationToken& token,
+                                         const PelkArchive::TaskCallbacks& callbacks) {
+            return engine_.Create(output, sources, options, token, callbacks);
+        },
+        AfterTask{{}, {}, QStringFromPath(output)});
+}
+
+void MainWindow::AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
+                                  const PelkArchive::CompressionOptions& options) {
+    QString error;
+    StagingResult staged = StageFilesForArchive(sources, innerPrefix_, error);
+    if (!staged.ok) {
+        MessageBoxW(GetHWND(), error.toStdWString(), L"添加文件失败", MB_ICONERROR);
+        return;
+    }
+    const auto archive = session_->archivePath;
+    const AfterTask after{QStringFromPath(archive), innerPrefix_, {}};
+    session_.reset();  // the archive file is replaced
+    StartTask(
+        QStringLiteral("正在添加文件"),
+        [this, archive, staged, options](const PelkArchive::CancellationToken& token,
+                                         const PelkArchive::TaskCallbacks& callbacks) {
+            const auto result = engine_.Add(archive, staged.paths, options, token, callbacks);
+            std::error_code ignored;
+            if (!staged.stageRoot.empty()) std::filesystem::remove_all(staged.stageRoot, ignored);
+            return result;
+        },
+        after);
+}
+
+void MainWindow::OnExtract() {
+    if (Busy() || !engine_.IsLoaded()) return;
+    const PelkArchive::ArchiveSession* session = nullptr;
+    std::vector<std::uint32_t> indices;
+    std::wstring password;
+    const bool archiveView = ShowsArchive();
+    if (archiveView) {
+        session = session_.get();
+        indices = SelectedArchiveIndices();
+        password = archivePassword_;
+    } else {
+        const auto archive = SingleSelectedArchive();
+        if (!archive) return;
+        const auto error = AttemptWithPassword(GetHWND(), password, [&](const std::wstring& attempt) {
+            return engine_.Open(PathFromQString(*archive), extractionSession_, attempt);
+        });
+        if (error.code == PelkArchive::ArchiveErrorCode::Cancelled) return;
+        if (!error.Ok()) {
+            MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
+            return;
+        }
+        session = extractionSession_.get();
+    }
+    const auto archivePath = session->archivePath;
+    ExtractDialog dialog(Platform::ParentOrCurrentFolder(archivePath) /
+                         Platform::ArchiveFolderName(archivePath));
+    dialog.Create(GetHWND(), L"解压文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 190);
+    dialog.CenterWindow();
+    if (dialog.ShowModal() != 1) {
+        extractionSession_.reset();
+        return;
+    }
+    if (password.empty() && session->HasEncryptedItems(indices)) {
+        if (!PasswordDialog::Ask(GetHWND(), password)) {
+            extractionSession_.reset();
+            return;
+        }
+        if (archiveView) archivePassword_ = password;
+    }
+    PelkArchive::ExtractOptions options;
+    options.destination = dialog.Destination();
+    options.password = password;
+    options.overwriteMode = PelkArchive::OverwriteMode::Ask;
+    options.restoreTimes = true;
+    StartTask(QStringLiteral("正在解压"),
+              [this, session, indices, options](const PelkArchive::CancellationToken& token,
+                                                const PelkArchive::TaskCallbacks& callbacks) {
+                  return engine_.Extract(session, indices, options, token, callbacks);
+              });
+}
+
+void MainWindow::OnTest() {
+    if (Busy() || !ShowsArchive()) return;
+    StartTask(QStringLiteral("正在测试压缩包"),
+              [this, session = session_.get(), indices = SelectedArchiveIndices()](
+                  const PelkArchive::CancellationToken& token, const PelkArchive::TaskCallbacks& callbacks) {
+                  return engine_.Test(session, indices, token, callbacks);
+              });
+}
+
+void MainWindow::OnDelete() {
+    if (Busy()) return;
+    if (location_ == LocationKind::Folder) {
+        const auto paths = SelectedPaths();
+        if (paths.empty()) return;
+        const std::wstring question =
+            L"确定删除选中的 " + std::to_wstring(paths.size()) + L" 个项目吗？\r\n文件将移动到回收站。";
+        if (MessageBoxW(GetHWND(), question, L"Pelk压缩", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+        bool failed = false;
+        for (const QString& path : paths)
+            failed = !MoveToDesktopTrash(path) || failed;
+        if (failed)
+            MessageBoxW(GetHWND(), L"删除失败，请检查文件是否被占用或权限是否不足。", L"Pelk压缩",
+                        MB_ICONERROR);
+        NavigateToFolder(currentFolder_);
+        return;
+    }
+    if (!ShownArchiveUpdatable()) return;
+    const auto indices = SelectedArchiveIndices();
+    if (indices.empty()) return;
+    if (MessageBoxW(GetHWND(), L"确定从压缩包中删除选中的项目吗？", L"Pelk压缩",
+                    MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    const auto archive = session_->archivePath;
+    const AfterTask after{QStringFromPath(archive), innerPrefix_, {}};
+    session_.reset();  // the archive file is replaced
+    StartTask(
+        QStringLiteral("正在更新压缩包"),
+        [this, archive, indices, password = archivePassword_](const PelkArchive::CancellationToken& token,
+                                                              const PelkArchive::TaskCallbacks& callbacks) {
+            return engine_.Delete(archive, indices, password, token, callbacks);
+        },
+        after);
+}
+
+void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
+    if (Busy() || ShowsVolumeSet()) return;  // the status line says why
+    std::vector<std::filesystem::path> paths;
+    for (const auto& path : dropped)
+        paths.push_back(Platform::PathFromWide(path));
+    const bool archiveView = ShowsArchive();
+    if (!archiveView && paths.size() == 1 && IsArchiveFile(QString::fromStdWString(dropped.front()))) {
+        OpenArchive(QString::fromStdWString(dropped.front()), L"");
+        return;
+    }
+    if (archiveView) {
+        AddToOpenArchive(paths, OptionsForOpenArchive());
+        return;
+    }
+    if (detailsView_) detailsView_->clearSelection();
+    PelkArchive::ArchiveFormat format = PelkArchive::ArchiveFormat::Zip;
+    const auto output = ChooseArchiveToCreate(Widget(), PickerFolder(), *m_pm.GetDPIObj(), format);
+    if (!output) return;
+    PelkArchive::CompressionOptions options;
+    options.format = format;
+    CreateArchive(*output, paths, options);
+}
+
+void MainWindow::BeginArchiveDrag(int visibleRow) {
+    if (Busy() || !engine_.IsLoaded() || !ShowsArchive()) return;
+    if (!model_->Row(visibleRow)) return;
+    auto* selection = detailsView_->selectionModel();
+    if (!selection->isRowSelected(visibleRow, {}))
+        selection->setCurrentIndex(model_->index(visibleRow, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const auto rows = SelectedRows();
+    const auto indices = SelectedArchiveIndices();
+    if (rows.empty() || indices.empty()) return;
+    std::wstring password = archivePassword_;
+    if (password.empty() && session_->HasEncryptedItems(indices) && !PasswordDialog::Ask(GetHWND(), password))
+        return;
+    auto* data = new FileDropDataObject(
+        [this, rows, indices, password] { return ExtractForDrag(rows, indices, password); });
+    auto* source = new SimpleDropSource();
+    DWORD effect = 0;
+    const HRESULT result = DoDragDrop(ActiveView(), data, source, DROPEFFECT_COPY, &effect);
+    data->Release();
+    source->Release();
+    if (FAILED(result)) MessageBoxW(GetHWND(), L"启动 Windows 拖放失败。", L"Pelk压缩", MB_ICONERROR);
+}
+
+std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& rows,
+                                                     const std::vector<std::uint32_t>& indices,
+                                                     const std::wstring& password) {
+    const auto folder = MakeDragDirectory();
+    if (folder.empty()) {
+        MessageBoxW(GetHWND(), L"无法创建拖拽临时目录。", L"Pelk压缩", MB_ICONERROR);
+        return {};
+    }
+    PelkArchive::ExtractOptions options;
+    options.destination = folder;
+    options.password = password;
+    options.overwriteMode = PelkArchive::OverwriteMode::Overwrite;
+    options.restoreTimes = true;
+    PelkArchive::TaskCallbacks callbacks;
+    callbacks.onProgress = [this](const PelkArchive::TaskProgress& progress) {
+        if (progress.currentItem.empty()) return;
+        SetTaskText(QStringLiteral("正在准备拖拽文件：") + QString::fromStdWString(progress.currentItem));
+        Widget()->repaint();
+    };
+    SetTaskUi(true, QStringLiteral("正在准备拖拽文件"));
+    Widget()->repaint();
+    const auto result =
+        engine_.Extract(session_.get(), indices, options, PelkArchive::CancellationToken(), callbacks);
+    SetTaskUi(false, {});
+    std::error_code ignored;
+    if (!result.Ok()) {
+        std::filesystem::remove_all(folder, ignored);
+        MessageBoxW(GetHWND(), result.message, L"拖拽导出失败", MB_ICONERROR);
+        return {};
+    }
+    if (!password.empty()) archivePassword_ = password;
+    std::vector<std::wstring> paths;
+    QSet<QString> seen;
+    for (int row : rows) {
+        const ListItem* item = model_->Row(row);
+        if (!item) continue;
+        const QString inner = NormalisedFolderPath(item->innerPath);  // a file row has no trailing "/"
+        if (inner.isEmpty()) continue;
+        const auto path = (folder / PathFromQString(inner)).lexically_normal();
+        const QString key = QStringFromPath(path).toLower();
+        if (!std::filesystem::exists(path, ignored) || seen.contains(key)) continue;
+        seen.insert(key);
+        paths.push_back(Platform::WideFromPath(path));
+    }
+    if (paths.empty()) {
+        std::filesystem::remove_all(folder, ignored);
+        MessageBoxW(GetHWND(), L"选中的文件没有成功解压到临时目录。", L"拖拽导出失败", MB_ICONERROR);
+    }
+    return paths;
+}

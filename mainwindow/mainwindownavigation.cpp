@@ -1,0 +1,174 @@
+// Where the main window is: the drive list, a folder, or a level inside an open archive.
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/displayformat.h"
+#include "app/pathtext.h"
+#include "dialogs/passwordretry.h"
+#include "engine/volumenames.h"
+#include "mainwindow/archivelevel.h"
+#include "mainwindow/filelistmodel.h"
+#include "mainwindow/folderlisting.h"
+#include "mainwindow/mainwindow.h"
+#include "platform/dui/messagebox.h"
+
+namespace {
+
+// Type texts and dates of archive rows, from the same helpers as the folder view.
+class RowDescriber final : public LevelRowDescriber {
+public:
+    QString FileType(const QString& itemPath) const override { return FileTypeName(itemPath); }
+    QString Date(std::uint64_t fileTime) const override { return FormatListDate(fileTime); }
+};
+
+}  // namespace
+
+void MainWindow::ShowComputer() {
+    if (Busy()) return;
+    location_ = LocationKind::Computer;
+    CloseArchive();
+    currentFolder_.clear();
+    ShowRows(ListDrives());
+    SetAddress(QStringLiteral("此电脑"), QStringLiteral("此电脑 - Pelk压缩"));
+    UpdateStatusLine();
+}
+
+void MainWindow::NavigateToFolder(const QString& path) {
+    if (Busy()) return;
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QFileInfo info(absolute);
+    if (path.isEmpty() || !info.isDir() || !info.isReadable()) {
+        MessageBoxW(GetHWND(), L"无法打开该文件夹。", L"Pelk压缩", MB_ICONWARNING);
+        return;
+    }
+    location_ = LocationKind::Folder;
+    CloseArchive();
+    currentFolder_ = absolute;
+    settings_.lastDirectory = absolute.toStdWString();
+    ShowRows(ListFolder(absolute));
+    const QString display = FolderDisplayName(absolute);
+    SetAddress(display, display + QStringLiteral(" - Pelk压缩"));
+    UpdateStatusLine();
+}
+
+void MainWindow::GoUp() {
+    if (Busy()) return;
+    switch (location_) {
+        case LocationKind::Computer:
+            return;
+        case LocationKind::Folder: {
+            if (QDir(currentFolder_).isRoot()) {
+                ShowComputer();
+                return;
+            }
+            const QString parent = QFileInfo(currentFolder_).path();
+            if (!parent.isEmpty()) NavigateToFolder(parent);
+            return;
+        }
+        case LocationKind::Archive:
+            if (!innerPrefix_.isEmpty()) {
+                innerPrefix_ = ParentLevel(innerPrefix_);
+                ListArchiveLevel();
+            } else {
+                NavigateToFolder(currentFolder_);
+            }
+            return;
+    }
+}
+
+void MainWindow::ActivateItem(int visibleRow) {
+    if (Busy()) return;
+    const ListItem* row = model_->Row(visibleRow);
+    if (!row) return;
+    switch (location_) {
+        case LocationKind::Computer:
+            if (row->isFolder && !row->path.isEmpty()) NavigateToFolder(row->path);
+            return;
+        case LocationKind::Folder:
+            if (row->isFolder) {
+                NavigateToFolder(row->path);
+            } else if (IsArchiveFile(row->path)) {
+                OpenArchive(row->path, L"");
+            } else {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(row->path));
+            }
+            return;
+        case LocationKind::Archive:
+            if (row->isFolder) {
+                innerPrefix_ = row->innerPath;
+                ListArchiveLevel();
+            }
+            return;
+    }
+}
+
+void MainWindow::Refresh() {
+    if (ShowsArchive())
+        ListArchiveLevel();
+    else if (location_ == LocationKind::Folder)
+        NavigateToFolder(currentFolder_);
+    else
+        ShowComputer();
+}
+
+void MainWindow::OpenArchive(const QString& path, const std::wstring& password) {
+    if (Busy()) return;
+    if (QFileInfo(path).isDir()) {
+        NavigateToFolder(path);
+        return;
+    }
+    if (!engine_.IsLoaded()) {
+        MessageBoxW(GetHWND(), L"7z.dll 未加载，无法打开压缩包。", L"Pelk压缩", MB_ICONERROR);
+        return;
+    }
+    std::unique_ptr<PelkArchive::ArchiveSession> session;
+    std::wstring used = password;
+    const auto error = AttemptWithPassword(GetHWND(), used, [&](const std::wstring& attempt) {
+        return engine_.Open(PathFromQString(path), session, attempt);
+    });
+    if (error.code == PelkArchive::ArchiveErrorCode::Cancelled) return;
+    if (!error.Ok()) {
+        MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
+        return;
+    }
+    session_ = std::move(session);
+    location_ = LocationKind::Archive;
+    innerPrefix_.clear();
+    archivePassword_ = used;
+    currentFolder_ = QFileInfo(QStringFromPath(session_->archivePath)).absolutePath();
+    ListArchiveLevel();
+}
+
+void MainWindow::ListArchiveLevel() {
+    if (!session_) return;
+    ShowRows(BuildArchiveLevel(session_->items, innerPrefix_, RowDescriber()));
+    const QString name = QFileInfo(QStringFromPath(session_->archivePath)).fileName();
+    SetAddress(name + QLatin1Char('\\') + innerPrefix_, name + QStringLiteral(" - Pelk压缩"));
+    UpdateStatusLine();
+}
+
+void MainWindow::CloseArchive() {
+    session_.reset();
+    innerPrefix_.clear();
+    archivePassword_.clear();
+}
+
+bool MainWindow::ShowsVolumeSet() const {
+    return ShowsArchive() && PelkArchive::IsVolumeSetMember(session_->archivePath);
+}
+
+bool MainWindow::ShownArchiveUpdatable() const {
+    return ShowsArchive() && session_->canUpdate && !ShowsVolumeSet();
+}
+
+void MainWindow::SetAddress(const QString& address, const QString& title) {
+    SetControlText(L"address", address.toStdWString());
+    SetControlText(L"title_text", title.toStdWString());
+    if (Widget()) Widget()->setWindowTitle(title);
+}
+
+QString MainWindow::PickerFolder() const {
+    return ShowsArchive() ? QStringFromPath(session_->archivePath.parent_path()) : currentFolder_;
+}
