@@ -15,3 +15,8 @@ PelkArchive::ArchiveError AttemptWithPassword(
     password = entered;
     return attempt(password);
 }
+
+bool PasswordAtHand(HWND owner, const PelkArchive::ArchiveSession& session,
+                    const std::vector<std::uint32_t>& indices, std::wstring& password) {
+    return !password.empty() || !session.HasEncryptedItems(indices) || PasswordDialog::Ask(owner, password);
+}

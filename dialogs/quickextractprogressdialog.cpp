@@ -4,7 +4,6 @@
 
 #include "app/displayformat.h"
 #include "app/pathtext.h"
-#include "dialogs/passworddialog.h"
 #include "dialogs/passwordretry.h"
 #include "dialogs/taskmessages.h"
 #include "platform/text/utf.h"
@@ -15,10 +14,6 @@ QuickExtractProgressDialog::QuickExtractProgressDialog(std::filesystem::path arc
                           L"解压失败", L"解压速度: "),
       archivePath_(std::move(archivePath)),
       destination_(std::move(destination)) {}
-
-bool QuickExtractProgressDialog::AskPassword() {
-    return PasswordDialog::Ask(GetHWND(), password_);
-}
 
 void QuickExtractProgressDialog::Start() {
     SetStartTexts(L"正在解压: " + Platform::WideFromPath(archivePath_.filename()) + L" - Pelk压缩",
@@ -40,7 +35,7 @@ void QuickExtractProgressDialog::Start() {
         Complete(error);
         return;
     }
-    if (password_.empty() && session_->HasEncryptedItems({}) && !AskPassword()) {
+    if (!PasswordAtHand(GetHWND(), *session_, {}, password_)) {
         Complete(kPasswordPromptDismissed);
         return;
     }

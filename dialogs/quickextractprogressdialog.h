@@ -21,9 +21,6 @@ protected:
     void OnCompleted() override { session_.reset(); }
 
 private:
-    // False when the prompt was dismissed.
-    bool AskPassword();
-
     std::unique_ptr<PelkArchive::ArchiveSession> session_;
     std::filesystem::path archivePath_;
     std::filesystem::path destination_;

@@ -1,5 +1,6 @@
 // The messages that carry an engine task from its worker to the window that started it: their
-// numbers, their payloads and the protocol.
+// numbers, their payloads and the protocol. WindowTask (dialogs/windowtask.h) posts and dispatches
+// them; nothing else needs to.
 //
 // Protocol, for one task: zero or more progress messages (posted), then exactly one "finished"
 // message (posted), last. The main window also gets notices (posted) and, during an extraction, at

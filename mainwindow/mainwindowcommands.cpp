@@ -8,7 +8,6 @@
 #include "app/pathtext.h"
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
-#include "dialogs/passworddialog.h"
 #include "dialogs/passwordretry.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filedropdataobject.h"
@@ -132,13 +131,11 @@ void MainWindow::OnExtract() {
         extractionSession_.reset();
         return;
     }
-    if (password.empty() && session->HasEncryptedItems(indices)) {
-        if (!PasswordDialog::Ask(GetHWND(), password)) {
-            extractionSession_.reset();
-            return;
-        }
-        if (archiveView) archivePassword_ = password;
+    if (!PasswordAtHand(GetHWND(), *session, indices, password)) {
+        extractionSession_.reset();
+        return;
     }
+    if (archiveView) archivePassword_ = password;
     PelkArchive::ExtractOptions options;
     options.destination = dialog.Destination();
     options.password = password;
@@ -229,8 +226,7 @@ void MainWindow::BeginArchiveDrag(int visibleRow) {
     const auto indices = SelectedArchiveIndices();
     if (rows.empty() || indices.empty()) return;
     std::wstring password = archivePassword_;
-    if (password.empty() && session_->HasEncryptedItems(indices) && !PasswordDialog::Ask(GetHWND(), password))
-        return;
+    if (!PasswordAtHand(GetHWND(), *session_, indices, password)) return;
     auto* data = new FileDropDataObject(
         [this, rows, indices, password] { return ExtractForDrag(rows, indices, password); });
     auto* source = new SimpleDropSource();

@@ -23,10 +23,16 @@ UINT RunZip(const std::vector<std::filesystem::path>& sources, const std::filesy
     return dialog.ShowModal();
 }
 
-UINT RunExtract(const std::filesystem::path& archive, const std::filesystem::path& destination) {
+UINT RunExtract(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                std::function<void(QWidget*)> whileUp = nullptr) {
     QuickExtractProgressDialog dialog(archive, destination);
     dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
+    if (whileUp) WhenIdle([&] { whileUp(dialog.Widget()); });
     return dialog.ShowModal();
+}
+
+void ClickCancel(QWidget* widget) {
+    qobject_cast<QAbstractButton*>(Find(widget, "cancel"))->click();
 }
 
 // Answers the next password prompt with `password`, or dismisses it when empty; counts prompts.
@@ -71,10 +77,7 @@ TEST(QuickZip, AMissingSourceIsReportedAndNothingWritten) {
 TEST(QuickZip, CancelClosesAtOnceAndLeavesNoHalfArchive) {
     TempDir dir;
     WriteFile(dir / "big.bin", RandomBytes(30'000'000, 8));
-    EXPECT_EQ(
-        RunZip({dir / "big.bin"}, dir / "big.zip",
-               [](QWidget* widget) { qobject_cast<QAbstractButton*>(Find(widget, "cancel"))->click(); }),
-        2u);
+    EXPECT_EQ(RunZip({dir / "big.bin"}, dir / "big.zip", ClickCancel), 2u);
     // The dialog object is gone: its worker was joined and the temporary output removed.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
@@ -96,6 +99,16 @@ TEST(QuickExtract, ExtractsSkipsExistingFilesAndReportsBrokenArchives) {
     EXPECT_EQ(boxes.Boxes()[0].text, L"File is not a supported archive");
     EXPECT_EQ(RunExtract(dir / "none.7z", dir / "out3"), 2u);
     EXPECT_EQ(boxes.Boxes().back().text, L"选择的压缩包不存在。");
+}
+
+// Cancelling closes the window while the worker may still be inside the archive handler: the
+// archive it reads stays open until the worker has ended (the sanitizer build saw it freed first).
+TEST(QuickExtract, CancelClosesAtOnceAndTheWorkerEndsBeforeItsArchiveCloses) {
+    TempDir dir;
+    WriteFile(dir / "src/big.bin", RandomBytes(30'000'000, 9));
+    Make7zz(dir / "src", "../big.7z", {"big.bin"}, {"-mx1"});
+    EXPECT_EQ(RunExtract(dir / "big.7z", dir / "out", ClickCancel), 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/big.bin")) << "no partial file is left";
 }
 
 TEST(QuickExtract, AsksForThePasswordOnce) {
