@@ -171,6 +171,29 @@ std::uint64_t ScannedBytes(const std::vector<SourceItem>& items) {
     return total;
 }
 
+// Writes the archive `session` has open anew in its own format, with the items at `keptIndices`
+// copied from it and `newItems` added, and replaces it. The session's handler is closed just before
+// the replacement, so the session may no longer be open when this returns.
+ArchiveError RewriteArchive(const RuntimeState& runtime, ArchiveSession& session,
+                            std::vector<UInt32> keptIndices, std::vector<SourceItem> newItems,
+                            const CompressionOptions& options, const CancellationToken& token,
+                            const TaskCallbacks& callbacks) {
+    UpdateRequest request;
+    request.runtime = &runtime;
+    request.format = &session.Format();
+    request.target = session.archivePath;
+    request.keptIndices = std::move(keptIndices);
+    request.newItems = std::move(newItems);
+    request.options = options;
+    // Rewriting an archive whose names were encrypted must not write them in the clear.
+    request.options.encryptHeaders = options.encryptHeaders || session.namesEncrypted;
+    request.token = token;
+    request.callbacks = callbacks;
+    request.existingArchive = session.Handler();
+    request.preCommit = [&session] { session.CloseArchive(); };
+    return RunUpdate(request);
+}
+
 }  // namespace
 
 ArchiveError ArchiveEngine::Create(const std::filesystem::path& archivePath,
@@ -222,24 +245,13 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
     std::unordered_set<std::wstring> newNames;
     for (const auto& item : scan.items)
         newNames.insert(LowerCase(item.archiveName));
-    UpdateRequest request;
+    std::vector<UInt32> kept;
     for (const auto& item : session->items) {
-        if (!newNames.contains(LowerCase(item.path))) request.keptIndices.push_back(item.index);
+        if (!newNames.contains(LowerCase(item.path))) kept.push_back(item.index);
     }
-    if (HoldsSingleItem(session->Format()) && request.keptIndices.size() + scan.items.size() != 1)
-        return kSingleItem;
-    request.runtime = state_->runtime.get();
-    request.format = &session->Format();
-    request.target = archivePath;
-    request.newItems = std::move(scan.items);
-    request.options = options;
-    // Rewriting an archive whose names were encrypted must not write them in the clear.
-    request.options.encryptHeaders = options.encryptHeaders || session->namesEncrypted;
-    request.token = token;
-    request.callbacks = callbacks;
-    request.existingArchive = session->Handler();
-    request.preCommit = [&session] { session->CloseArchive(); };
-    return RunUpdate(request);
+    if (HoldsSingleItem(session->Format()) && kept.size() + scan.items.size() != 1) return kSingleItem;
+    return RewriteArchive(*state_->runtime, *session, std::move(kept), std::move(scan.items), options, token,
+                          callbacks);
 }
 
 ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
@@ -255,23 +267,17 @@ ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
             return {ArchiveErrorCode::InvalidArgument, 0, L"Invalid archive item index"};
     }
     const std::unordered_set<std::uint32_t> removed(indices.begin(), indices.end());
-    UpdateRequest request;
+    std::vector<UInt32> kept;
     for (const auto& item : session->items) {
-        if (!removed.contains(item.index)) request.keptIndices.push_back(item.index);
+        if (!removed.contains(item.index)) kept.push_back(item.index);
     }
-    if (HoldsSingleItem(session->Format()) && request.keptIndices.size() != 1) return kSingleItem;
-    request.options.format = session->UpdateFormat();
-    request.options.password = password;
-    request.options.encryption = password.empty() ? EncryptionMethod::None : EncryptionMethod::Aes256;
-    request.options.encryptHeaders = session->namesEncrypted;  // never write encrypted names in the clear
-    request.runtime = state_->runtime.get();
-    request.format = &session->Format();
-    request.target = archivePath;
-    request.token = token;
-    request.callbacks = callbacks;
-    request.existingArchive = session->Handler();
-    request.preCommit = [&session] { session->CloseArchive(); };
-    const ArchiveError result = RunUpdate(request);
+    if (HoldsSingleItem(session->Format()) && kept.size() != 1) return kSingleItem;
+    CompressionOptions options;
+    options.format = session->UpdateFormat();
+    options.password = password;
+    options.encryption = password.empty() ? EncryptionMethod::None : EncryptionMethod::Aes256;
+    const ArchiveError result =
+        RewriteArchive(*state_->runtime, *session, std::move(kept), {}, options, token, callbacks);
     // Deleting from a solid block re-encodes what stays of it, which needs the archive's password.
     // Only then does a missing or wrong one matter: a ZIP entry is removed without decoding anything.
     if (result.Ok() || result.code == ArchiveErrorCode::Cancelled || !session->IsOpen()) return result;
