@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/archiveproblemreader.h"
 #include "engine/archiveupdater.h"
 #include "engine/sourcescanner.h"
 #include "engine/volumelimit.h"
@@ -13,6 +14,7 @@
 #include "engine/formatcapabilities.h"
 #include "engine/passwordprobe.h"
 #include "engine/runtimestate.h"
+#include "engine/sessionhandles.h"
 #include "engine/sessionopener.h"
 #include "platform/system/deliverables.h"
 #include "platform/system/modulepath.h"
@@ -78,7 +80,7 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
                                        const std::vector<std::uint32_t>& indices,
                                        const ExtractOptions& options, const CancellationToken& token,
                                        const TaskCallbacks& callbacks, bool testMode) const {
-    if (!session || !session->IsOpen())
+    if (!session || !HandlesOf(*session).IsOpen())
         return {ArchiveErrorCode::InvalidArgument, 0, L"Archive session is closed"};
     if (!testMode && options.destination.empty())
         return {ArchiveErrorCode::InvalidArgument, 0, L"Extraction destination is required"};
@@ -91,9 +93,10 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
     std::vector<std::uint32_t> ordered(indices);
     std::sort(ordered.begin(), ordered.end());
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    IInArchive* handler = HandlesOf(*session).archive.Get();
     Com::ComPtr<ExtractCallback> callback(
-        new ExtractCallback(session->Handler(), session->items, options, token, callbacks, testMode));
-    const HRESULT result = session->Handler()->Extract(
+        new ExtractCallback(handler, session->items, options, token, callbacks, testMode));
+    const HRESULT result = handler->Extract(
         ordered.empty() ? nullptr : ordered.data(),
         ordered.empty() ? 0xFFFFFFFF : static_cast<UInt32>(ordered.size()), testMode ? 1 : 0, callback.Get());
     callback->Finish();
@@ -107,7 +110,7 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
     // Every item reached may be fine while the archive as a whole is damaged (cut short, broken
     // headers): that fails the operation after it did what it could; a warning is only passed on.
     ArchiveProblems problems = session->problems;
-    problems.Add(ReadArchiveProblems(session->Handler()));
+    problems.Add(ReadArchiveProblems(handler));
     if (!problems.errors.empty()) return {ArchiveErrorCode::DataError, 0, problems.Words()};
     for (const auto& warning : problems.warnings) {
         if (callbacks.onMessage) callbacks.onMessage(warning);
@@ -171,6 +174,30 @@ std::uint64_t ScannedBytes(const std::vector<SourceItem>& items) {
     return total;
 }
 
+// Writes the archive `session` has open anew in its own format, with the items at `keptIndices`
+// copied from it and `newItems` added, and replaces it. The session's handler is closed just before
+// the replacement, so the session may no longer be open when this returns.
+ArchiveError RewriteArchive(const RuntimeState& runtime, ArchiveSession& session,
+                            std::vector<UInt32> keptIndices, std::vector<SourceItem> newItems,
+                            const CompressionOptions& options, const CancellationToken& token,
+                            const TaskCallbacks& callbacks) {
+    SessionHandles& handles = HandlesOf(session);
+    UpdateRequest request;
+    request.runtime = &runtime;
+    request.format = &handles.format;
+    request.target = session.archivePath;
+    request.keptIndices = std::move(keptIndices);
+    request.newItems = std::move(newItems);
+    request.options = options;
+    // Rewriting an archive whose names were encrypted must not write them in the clear.
+    request.options.encryptHeaders = options.encryptHeaders || session.namesEncrypted;
+    request.token = token;
+    request.callbacks = callbacks;
+    request.existingArchive = handles.archive.Get();
+    request.preCommit = [&handles] { handles.Close(); };
+    return RunUpdate(request);
+}
+
 }  // namespace
 
 ArchiveError ArchiveEngine::Create(const std::filesystem::path& archivePath,
@@ -208,7 +235,7 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
     std::unique_ptr<ArchiveSession> session;
     if (ArchiveError error = Open(archivePath, session, options.password); !error.Ok()) return error;
     if (!session->canUpdate) return kReadOnly;
-    if (!options.password.empty() && !CanEncrypt(session->Format()))
+    if (!options.password.empty() && !CanEncrypt(HandlesOf(*session).format))
         return {ArchiveErrorCode::Unsupported, 0, L"This archive format cannot be encrypted"};
     // New items must not be written with another password than the archive's (or none).
     if (ArchiveError error = CheckPassword(*this, *session, token); !error.Ok()) return error;
@@ -222,24 +249,14 @@ ArchiveError ArchiveEngine::Add(const std::filesystem::path& archivePath,
     std::unordered_set<std::wstring> newNames;
     for (const auto& item : scan.items)
         newNames.insert(LowerCase(item.archiveName));
-    UpdateRequest request;
+    std::vector<UInt32> kept;
     for (const auto& item : session->items) {
-        if (!newNames.contains(LowerCase(item.path))) request.keptIndices.push_back(item.index);
+        if (!newNames.contains(LowerCase(item.path))) kept.push_back(item.index);
     }
-    if (HoldsSingleItem(session->Format()) && request.keptIndices.size() + scan.items.size() != 1)
+    if (HoldsSingleItem(HandlesOf(*session).format) && kept.size() + scan.items.size() != 1)
         return kSingleItem;
-    request.runtime = state_->runtime.get();
-    request.format = &session->Format();
-    request.target = archivePath;
-    request.newItems = std::move(scan.items);
-    request.options = options;
-    // Rewriting an archive whose names were encrypted must not write them in the clear.
-    request.options.encryptHeaders = options.encryptHeaders || session->namesEncrypted;
-    request.token = token;
-    request.callbacks = callbacks;
-    request.existingArchive = session->Handler();
-    request.preCommit = [&session] { session->CloseArchive(); };
-    return RunUpdate(request);
+    return RewriteArchive(*state_->runtime, *session, std::move(kept), std::move(scan.items), options, token,
+                          callbacks);
 }
 
 ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
@@ -255,26 +272,21 @@ ArchiveError ArchiveEngine::Delete(const std::filesystem::path& archivePath,
             return {ArchiveErrorCode::InvalidArgument, 0, L"Invalid archive item index"};
     }
     const std::unordered_set<std::uint32_t> removed(indices.begin(), indices.end());
-    UpdateRequest request;
+    std::vector<UInt32> kept;
     for (const auto& item : session->items) {
-        if (!removed.contains(item.index)) request.keptIndices.push_back(item.index);
+        if (!removed.contains(item.index)) kept.push_back(item.index);
     }
-    if (HoldsSingleItem(session->Format()) && request.keptIndices.size() != 1) return kSingleItem;
-    request.options.format = session->UpdateFormat();
-    request.options.password = password;
-    request.options.encryption = password.empty() ? EncryptionMethod::None : EncryptionMethod::Aes256;
-    request.options.encryptHeaders = session->namesEncrypted;  // never write encrypted names in the clear
-    request.runtime = state_->runtime.get();
-    request.format = &session->Format();
-    request.target = archivePath;
-    request.token = token;
-    request.callbacks = callbacks;
-    request.existingArchive = session->Handler();
-    request.preCommit = [&session] { session->CloseArchive(); };
-    const ArchiveError result = RunUpdate(request);
+    if (HoldsSingleItem(HandlesOf(*session).format) && kept.size() != 1) return kSingleItem;
+    CompressionOptions options;
+    options.format = session->UpdateFormat();
+    options.password = password;
+    options.encryption = password.empty() ? EncryptionMethod::None : EncryptionMethod::Aes256;
+    const ArchiveError result =
+        RewriteArchive(*state_->runtime, *session, std::move(kept), {}, options, token, callbacks);
     // Deleting from a solid block re-encodes what stays of it, which needs the archive's password.
     // Only then does a missing or wrong one matter: a ZIP entry is removed without decoding anything.
-    if (result.Ok() || result.code == ArchiveErrorCode::Cancelled || !session->IsOpen()) return result;
+    if (result.Ok() || result.code == ArchiveErrorCode::Cancelled || !HandlesOf(*session).IsOpen())
+        return result;
     if (ArchiveError error = CheckPassword(*this, *session, token); !error.Ok()) return error;
     return result;
 }

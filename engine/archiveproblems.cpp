@@ -22,42 +22,18 @@ constexpr const wchar_t* kFlagWords[] = {
     L"CRC Error",
 };
 
-UInt32 ReadFlags(IInArchive* archive, PROPID id) {
-    Com::PropVariant value;
-    if (archive->GetArchiveProperty(id, value.Receive()) != S_OK || value.Type() != VT_UI4) return 0;
-    return value.Get().ulVal;
-}
-
 void AddWord(std::vector<std::wstring>& words, const std::wstring& word) {
     if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
 }
 
-// Adds the text unless the flags already said the same.
-void AddText(IInArchive* archive, PROPID id, std::vector<std::wstring>& words) {
-    Com::PropVariant value;
-    if (archive->GetArchiveProperty(id, value.Receive()) == S_OK && value.Type() == VT_BSTR &&
-        value.Get().bstrVal && *value.Get().bstrVal)
-        AddWord(words, Com::TextFromLibrary(value.Get().bstrVal));
-}
-
 }  // namespace
 
-std::vector<std::wstring> ProblemFlagWords(UInt32 flags) {
+std::vector<std::wstring> ProblemFlagWords(std::uint32_t flags) {
     std::vector<std::wstring> words;
     for (size_t bit = 0; bit < std::size(kFlagWords); ++bit) {
         if (flags & (1u << bit)) words.emplace_back(kFlagWords[bit]);
     }
     return words;
-}
-
-ArchiveProblems ReadArchiveProblems(IInArchive* archive) {
-    ArchiveProblems problems;
-    if (!archive) return problems;
-    problems.errors = ProblemFlagWords(ReadFlags(archive, ArchiveProperty::kErrorFlags));
-    AddText(archive, ArchiveProperty::kError, problems.errors);
-    problems.warnings = ProblemFlagWords(ReadFlags(archive, ArchiveProperty::kWarningFlags));
-    AddText(archive, ArchiveProperty::kWarning, problems.warnings);
-    return problems;
 }
 
 void ArchiveProblems::Add(const ArchiveProblems& other) {

@@ -1,18 +1,18 @@
 // What the engine library reports about an archive as a whole, as opposed to one item: read after
 // opening and after each extraction or test from the archive properties for error and warning
-// flags and texts (beyond the item properties the session otherwise reads).
+// flags and texts (beyond the item properties the session otherwise reads; the reading is in
+// engine/archiveproblemreader.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
-
-#include "engine/sevenzipinterfaces.h"
 
 namespace PelkArchive {
 
 // Bits of ArchiveProperty::kErrorFlags and kWarningFlags that the engine itself looks for.
 namespace ProblemFlag {
-constexpr UInt32 kDataAfterEnd = 1u << 6;
+constexpr std::uint32_t kDataAfterEnd = 1u << 6;
 }  // namespace ProblemFlag
 
 // In the English words the library's own command line prints for them.
@@ -29,10 +29,8 @@ struct ArchiveProblems {
     std::wstring Words() const;
 };
 
-ArchiveProblems ReadArchiveProblems(IInArchive* archive);
-
 // The words for the bits of an error or warning flag word, lowest bit first; unknown bits are left
 // out.
-std::vector<std::wstring> ProblemFlagWords(UInt32 flags);
+std::vector<std::wstring> ProblemFlagWords(std::uint32_t flags);
 
 }  // namespace PelkArchive

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/sessionhandles.h"
+
 namespace PelkArchive {
+
+ArchiveSession::ArchiveSession() : handles_(std::make_unique<SessionHandles>()) {}
+
+ArchiveSession::~ArchiveSession() = default;
 
 ArchiveFormat ArchiveSession::UpdateFormat() const {
     return LowerCase(formatName) == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
@@ -16,13 +22,21 @@ bool ArchiveSession::HasEncryptedItems(const std::vector<std::uint32_t>& indices
     });
 }
 
-void ArchiveSession::CloseArchive() {
-    if (archive_) archive_->Close();
-    archive_.Reset();
-    stream_.Reset();
-    splitStream_.Reset();
-    if (splitArchive_) splitArchive_->Close();
-    splitArchive_.Reset();
+void SessionHandles::Close() {
+    if (archive) archive->Close();
+    archive.Reset();
+    stream.Reset();
+    splitStream.Reset();
+    if (splitArchive) splitArchive->Close();
+    splitArchive.Reset();
+}
+
+SessionHandles& HandlesOf(ArchiveSession& session) {
+    return *session.handles_;
+}
+
+const SessionHandles& HandlesOf(const ArchiveSession& session) {
+    return *session.handles_;
 }
 
 }  // namespace PelkArchive

@@ -1,7 +1,7 @@
-// An opened archive: the handler object, its input stream and the item list read once at open.
-// Created by ArchiveEngine::Open and owned by the caller. It holds a share of the loaded engine
-// library, so the library stays mapped while the session lives. Not copyable; destroying it
-// releases the handler and streams.
+// An opened archive: the item list read once at open and what the engine needs to work on it.
+// Created by ArchiveEngine::Open and owned by the caller. It holds the handler objects and a share
+// of the loaded engine library (engine/sessionhandles.h, the engine's side), so the library stays
+// mapped while the session lives. Not copyable; destroying it releases the handler and streams.
 #pragma once
 
 #include <filesystem>
@@ -11,14 +11,15 @@
 
 #include "engine/archiveproblems.h"
 #include "engine/archivetypes.h"
-#include "engine/runtimestate.h"
-#include "engine/sevenzipinterfaces.h"
 
 namespace PelkArchive {
 
+struct SessionHandles;
+
 class ArchiveSession {
 public:
-    ArchiveSession() = default;
+    ArchiveSession();
+    ~ArchiveSession();
     ArchiveSession(const ArchiveSession&) = delete;
     ArchiveSession& operator=(const ArchiveSession&) = delete;
 
@@ -40,24 +41,11 @@ public:
     // True when any listed item (any item at all for an empty list) is encrypted.
     bool HasEncryptedItems(const std::vector<std::uint32_t>& indices) const;
 
-    // --- Engine side ---
-    bool IsOpen() const { return static_cast<bool>(archive_); }
-    IInArchive* Handler() const { return archive_.Get(); }
-    const FormatRecord& Format() const { return format_; }
-    // Calls Close on the handler and releases it and the input streams, so the archive file is no
-    // longer open (before it is replaced by an update).
-    void CloseArchive();
-
 private:
-    friend class SessionOpener;
+    friend SessionHandles& HandlesOf(ArchiveSession& session);
+    friend const SessionHandles& HandlesOf(const ArchiveSession& session);
 
-    // Declared first so that it is released last: the objects below live in the library.
-    std::shared_ptr<RuntimeState> runtime_;
-    FormatRecord format_;
-    Com::ComPtr<IInStream> stream_;
-    Com::ComPtr<IInArchive> splitArchive_;
-    Com::ComPtr<IInStream> splitStream_;
-    Com::ComPtr<IInArchive> archive_;
+    std::unique_ptr<SessionHandles> handles_;
 };
 
 }  // namespace PelkArchive

@@ -18,8 +18,4 @@ ArchiveError ErrorFromHResult(HRESULT result, ArchiveErrorCode fallback, std::ws
 ArchiveError ErrorFromException(const std::exception& exception);
 ArchiveError ErrorFromUnknownException();
 
-inline ArchiveError MakeError(ArchiveErrorCode code, std::int32_t systemCode, std::wstring message) {
-    return {code, systemCode, std::move(message)};
-}
-
 }  // namespace PelkArchive

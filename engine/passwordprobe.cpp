@@ -3,6 +3,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "engine/sessionhandles.h"
 #include "engine/sevenzipinterfaces.h"
 
 namespace PelkArchive {
@@ -19,6 +20,7 @@ std::optional<UInt32> BlockOf(IInArchive* archive, std::uint32_t index) {
 }  // namespace
 
 std::optional<std::uint32_t> PasswordProbeItem(const ArchiveSession& session) {
+    IInArchive* handler = HandlesOf(session).archive.Get();
     std::unordered_set<UInt32> blocksSeen;
     std::optional<std::uint32_t> best;
     // Lower is better: empty items last, then by the bytes to decode.
@@ -26,7 +28,7 @@ std::optional<std::uint32_t> PasswordProbeItem(const ArchiveSession& session) {
     for (const auto& item : session.items) {
         if (!item.isEncrypted || item.isDirectory) continue;
         std::uint64_t bytes = item.packedSize;
-        if (const auto block = BlockOf(session.Handler(), item.index)) {
+        if (const auto block = BlockOf(handler, item.index)) {
             // Items of a block are listed in their order inside it; only the first one is cheap.
             if (!blocksSeen.insert(*block).second) continue;
             bytes = item.size;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/archiveproblemreader.h"
 #include "engine/multistream.h"
 #include "engine/opencallback.h"
 #include "engine/regularinputfile.h"
@@ -165,20 +166,21 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
     }
 
     auto session = std::make_unique<ArchiveSession>();
-    session->runtime_ = runtime;
-    session->format_ = *chosen;
+    SessionHandles& handles = HandlesOf(*session);
+    handles.runtime = runtime;
+    handles.format = *chosen;
     session->formatName = chosen->name;
     session->canUpdate = chosen->canUpdate;
     session->archivePath = workingPath;
     session->password = password;
     session->namesEncrypted = namesEncrypted;
-    session->stream_ = input.stream;
-    session->archive_ = archive;
+    handles.stream = input.stream;
+    handles.archive = archive;
     std::filesystem::path namingPath = workingPath;
     if (LowerCase(chosen->name) == L"split") UnwrapSplit(*runtime, *session, workingPath, namingPath);
     session->problems = ReadProblems(*session, input.size);
     const ItemDefaults defaults{
-        UnnamedItemPath(Platform::WideFromPath(namingPath.filename()), session->format_),
+        UnnamedItemPath(Platform::WideFromPath(namingPath.filename()), handles.format),
         ModificationTicks(workingPath)};
     if (ArchiveError error = ReadItems(*session, defaults); !error.Ok()) return error;
     slot = std::move(session);
@@ -220,7 +222,8 @@ ArchiveError SessionOpener::OpenInput(const RuntimeState& runtime, const std::fi
 // zip handler; the split handler and its stream stay alive underneath.
 void SessionOpener::UnwrapSplit(const RuntimeState& runtime, ArchiveSession& session,
                                 const std::filesystem::path& workingPath, std::filesystem::path& namingPath) {
-    auto getStream = session.archive_.As<IInArchiveGetStream>(IID_IInArchiveGetStream);
+    SessionHandles& handles = HandlesOf(session);
+    auto getStream = handles.archive.As<IInArchiveGetStream>(IID_IInArchiveGetStream);
     if (!getStream) return;
     Com::ComPtr<ISequentialInStream> sequential;
     if (getStream->GetStream(0, sequential.Receive()) != S_OK || !sequential) return;
@@ -232,10 +235,10 @@ void SessionOpener::UnwrapSplit(const RuntimeState& runtime, ArchiveSession& ses
         if (!archive) continue;
         Com::ComPtr<OpenCallback> callback(new OpenCallback(session.password, innerPath));
         if (archive->Open(inner.Get(), &kMaxArchiveStartSearch, callback.Get()) == S_OK) {
-            session.splitArchive_ = session.archive_;
-            session.splitStream_ = inner;
-            session.archive_ = archive;
-            session.format_ = *candidate;
+            handles.splitArchive = handles.archive;
+            handles.splitStream = inner;
+            handles.archive = archive;
+            handles.format = *candidate;
             session.formatName = candidate->name;
             session.canUpdate = false;
             namingPath = innerPath;
@@ -246,13 +249,14 @@ void SessionOpener::UnwrapSplit(const RuntimeState& runtime, ArchiveSession& ses
 }
 
 ArchiveError SessionOpener::ReadItems(ArchiveSession& session, const ItemDefaults& defaults) {
+    IInArchive* archive = HandlesOf(session).archive.Get();
     UInt32 count = 0;
-    if (session.archive_->GetNumberOfItems(&count) != S_OK)
+    if (archive->GetNumberOfItems(&count) != S_OK)
         return {ArchiveErrorCode::NotArchive, 0, L"Cannot enumerate archive"};
     session.items.resize(count);
     for (UInt32 index = 0; index < count; ++index) {
         ArchiveItem& item = session.items[index];
-        ReadItem(session.archive_.Get(), index, item);
+        ReadItem(archive, index, item);
         // What the archive does not store, its file supplies, as the library's command line does.
         if (item.path.empty()) item.path = defaults.unnamedPath.empty() ? L"[Content]" : defaults.unnamedPath;
         if (item.modified == 0) item.modified = defaults.modified;
@@ -263,8 +267,9 @@ ArchiveError SessionOpener::ReadItems(ArchiveSession& session, const ItemDefault
 // The library's flags and texts, and data after the end of the archive also when the handler does
 // not flag it itself (the library's command line reports it so).
 ArchiveProblems SessionOpener::ReadProblems(const ArchiveSession& session, UInt64 inputSize) {
-    ArchiveProblems problems = ReadArchiveProblems(session.archive_.Get());
-    if (!session.splitArchive_ && ReadExtent(session.archive_.Get(), inputSize).dataFollows)
+    const SessionHandles& handles = HandlesOf(session);
+    ArchiveProblems problems = ReadArchiveProblems(handles.archive.Get());
+    if (!handles.splitArchive && ReadExtent(handles.archive.Get(), inputSize).dataFollows)
         problems.Add({{}, ProblemFlagWords(ProblemFlag::kDataAfterEnd)});
     return problems;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/archivesession.h"
 #include "engine/handlerchoice.h"
+#include "engine/sessionhandles.h"
 
 namespace PelkArchive {
 

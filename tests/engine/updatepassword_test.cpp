@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/archiveengine.h"
+#include "engine/newarchiveformat.h"
 #include "engine/passwordprobe.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testsupport.h"
@@ -20,7 +21,7 @@ protected:
     }
     ArchiveError Add(const std::filesystem::path& archive, const std::wstring& password) {
         CompressionOptions options;
-        options.format = archive.extension() == ".zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
+        options.format = NewArchiveFormatFromName(archive).value_or(ArchiveFormat::SevenZip);
         options.password = password;
         return LoadedEngine().Add(archive, {dir / "new.txt"}, options, CancellationToken(), {});
     }

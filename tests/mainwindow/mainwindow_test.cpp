@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/taskmessages.h"
+#include "engine/newarchiveformat.h"
 #include "mainwindow/locationpopup.h"
 #include "mainwindow/staging.h"
 #include "tests/support/fixtures.h"
@@ -117,8 +118,8 @@ protected:
     std::filesystem::path MakeArchive(const char* name, const std::wstring& password = L"",
                                       bool encryptNames = true) {
         PelkArchive::CompressionOptions options;
-        options.format = std::string_view(name).ends_with(".zip") ? PelkArchive::ArchiveFormat::Zip
-                                                                  : PelkArchive::ArchiveFormat::SevenZip;
+        options.format =
+            PelkArchive::NewArchiveFormatFromName(name).value_or(PelkArchive::ArchiveFormat::SevenZip);
         options.password = password;
         options.encryptHeaders = !password.empty() && encryptNames;
         WriteFile(dir / "tree/docs/img/p.png", "png");

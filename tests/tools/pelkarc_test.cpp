@@ -66,6 +66,32 @@ TEST(Pelkarc, FailuresExitWithTheCodeAndEndWithTheErrorLine) {
     EXPECT_EQ(LastLine(unsafe.err), "error 10 0x00000000: Blocked unsafe archive path: ../escape.txt");
 }
 
+// "create" wrote a ZIP archive for "backup.7Z": only a lower-case ".7z" chose 7z.
+TEST(Pelkarc, CreateTakesTheFormatFromTheNameInAnyLetterCase) {
+    const std::string sevenZipStart("7z\xBC\xAF\x27\x1C", 6);
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string start;
+    } rows[] = {
+        {"a.7z", {}, sevenZipStart},
+        {"b.7Z", {}, sevenZipStart},
+        {"c.zip", {}, "PK"},
+        {"d.ZIP", {}, "PK"},
+        {"e.bin", {}, "PK"},  // any other name: ZIP
+        {"f.zip", {"-t", "7z"}, sevenZipStart},
+    };
+    TempDir dir;
+    WriteFile(dir / "a.txt", "a");
+    for (const auto& row : rows) {
+        std::vector<std::string> arguments = {"create", (dir / row.name).string(), (dir / "a.txt").string()};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        const auto result = Pelkarc(arguments);
+        ASSERT_EQ(result.exitCode, 0) << row.name << ": " << result.err;
+        EXPECT_TRUE(ReadFile(dir / row.name).starts_with(row.start)) << row.name;
+    }
+}
+
 TEST(Pelkarc, AskReadsOneAnswerPerQuestion) {
     TempDir dir;
     for (const char* name : {"1.txt", "2.txt"})

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/newarchiveformat.h"
 #include "platform/text/utf.h"
 #include "tools/pelkarc/lineescape.h"
 
@@ -120,10 +121,8 @@ std::vector<std::filesystem::path> Sources(const CommandLine& line) {
 ArchiveError Create(const ArchiveEngine& engine, const CommandLine& line) {
     if (line.positional.size() < 2) return UsageError("create takes an archive and at least one source");
     CompressionOptions options = line.compression;
-    if (!line.formatGiven) {
-        const std::filesystem::path archive = line.positional[0];
-        options.format = archive.extension() == ".7z" ? ArchiveFormat::SevenZip : ArchiveFormat::Zip;
-    }
+    if (!line.formatGiven)
+        options.format = NewArchiveFormatFromName(line.positional[0]).value_or(ArchiveFormat::Zip);
     return engine.Create(line.positional[0], Sources(line), options, CancellationToken(),
                          MakeCallbacks(line));
 }
