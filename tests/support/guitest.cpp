@@ -50,7 +50,7 @@ QWidget* Find(QWidget* root, const QString& name) {
 
 // The main of every window test binary.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PelkTest::ScopedEnvironmentVariable platform("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     Platform::UseUtf8CharacterLocale();  // as the program does after its toolkit
     CPaintManagerUI::SetResourcePath(PelkTest::BinaryFolder() / "skin");
