@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/dialoganswers.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/guitest.h"
 #include "tests/support/testsupport.h"
