@@ -18,7 +18,14 @@ constexpr DWORD TYMED_NULL = 0;
 constexpr DWORD TYMED_HGLOBAL = 1;
 constexpr DWORD DATADIR_GET = 1;
 constexpr DWORD DATADIR_SET = 2;
+// The key state a drop source is asked about: mouse buttons held and modifier keys down.
 constexpr DWORD MK_LBUTTON = 0x1;
+constexpr DWORD MK_RBUTTON = 0x2;
+constexpr DWORD MK_SHIFT = 0x4;
+constexpr DWORD MK_CONTROL = 0x8;
+constexpr DWORD MK_MBUTTON = 0x10;
+constexpr DWORD MK_ALT = 0x20;
+constexpr DWORD DROPEFFECT_NONE = 0;
 constexpr DWORD DROPEFFECT_COPY = 1;
 
 constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064);
@@ -71,6 +78,9 @@ struct IDataObject : IUnknown {
     virtual HRESULT EnumDAdvise(IEnumSTATDATA** enumerator) = 0;
 };
 
+// Asked while a drag runs: QueryContinueDrag whenever a key or mouse button changes (or the mouse
+// moves) answers S_OK to go on, DRAGDROP_S_DROP to drop, DRAGDROP_S_CANCEL to end without a drop;
+// GiveFeedback is told the effect a drop would now have.
 struct IDropSource : IUnknown {
     virtual HRESULT QueryContinueDrag(Int32 escapePressed, DWORD keyState) = 0;
     virtual HRESULT GiveFeedback(DWORD effect) = 0;

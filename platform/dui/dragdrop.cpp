@@ -1,7 +1,12 @@
 #include "platform/dui/dragdrop.h"
 
+#include <QCursor>
 #include <QDrag>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cstring>
@@ -52,6 +57,96 @@ private:
     IDataObject* data_;
 };
 
+DWORD KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    DWORD state = 0;
+    if (buttons & Qt::LeftButton) state |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) state |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) state |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier) state |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) state |= MK_CONTROL;
+    if (modifiers & Qt::AltModifier) state |= MK_ALT;
+    return state;
+}
+
+DWORD EffectOf(Qt::DropAction action) {
+    return action == Qt::CopyAction ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+// Lets the drop source decide a running QDrag. The toolkit's drag loop reads the mouse and the keys
+// through an application event filter it installs when the drag starts, and ends the drag itself on
+// a button release (drop) or Escape (cancel). This filter is put in front of that one as soon as the
+// drag loop runs, asks the source about each mouse move, button release and key, and carries out
+// its answer: go on (an Escape or a release then never reaches the toolkit), drop, or cancel.
+class DropSourceConsultation final : public QObject {
+public:
+    DropSourceConsultation(QDrag* drag, IDropSource* source) : source_(source) {
+        QObject::connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
+            effect_ = EffectOf(action);
+            if (consulting_) source_->GiveFeedback(effect_);
+        });
+        // Runs inside the drag loop, after the toolkit installed its own filter: installing again
+        // puts this filter in front.
+        QTimer::singleShot(0, this, [this] {
+            qApp->installEventFilter(this);
+            consulting_ = true;
+            source_->GiveFeedback(effect_);
+        });
+    }
+    ~DropSourceConsultation() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!consulting_) return false;
+        switch (event->type()) {
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonRelease: {
+                const auto* mouse = static_cast<const QMouseEvent*>(event);
+                const bool released = event->type() == QEvent::MouseButtonRelease;
+                return Consult(receiver, false, KeyStateOf(mouse->buttons(), mouse->modifiers()), released,
+                               mouse->globalPosition());
+            }
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                const auto* key = static_cast<const QKeyEvent*>(event);
+                const bool escape = event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape;
+                return Consult(receiver, escape,
+                               KeyStateOf(QGuiApplication::mouseButtons(), key->modifiers()), false,
+                               QCursor::pos());
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    // Asks the source and carries out its answer; true when the event is consumed here.
+    bool Consult(QObject* receiver, bool escapePressed, DWORD keyState, bool released, QPointF at) {
+        const HRESULT answer = source_->QueryContinueDrag(escapePressed ? 1 : 0, keyState);
+        if (answer == DRAGDROP_S_CANCEL) {
+            consulting_ = false;
+            QDrag::cancel();
+            return !released;  // the window still gets its release, as after any drag
+        }
+        if (answer == DRAGDROP_S_DROP) {
+            consulting_ = false;
+            if (!released) DropNow(receiver, at);
+            return !released;  // a release goes on to the toolkit, which drops
+        }
+        return released || escapePressed;  // the drag goes on: the toolkit must not end it
+    }
+
+    // The toolkit drops on a button release: it is given one where the source chose to drop.
+    static void DropNow(QObject* receiver, QPointF at) {
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                            QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(receiver, &release);
+    }
+
+    IDropSource* source_;
+    DWORD effect_ = DROPEFFECT_NONE;
+    bool consulting_ = false;  // from the first turn of the drag loop until the source ended it
+};
+
 }  // namespace
 
 HRESULT DoDragDrop(QWidget* source, IDataObject* data, IDropSource* dropSource, DWORD allowedEffects,
@@ -59,8 +154,9 @@ HRESULT DoDragDrop(QWidget* source, IDataObject* data, IDropSource* dropSource, 
     if (!source || !data || !dropSource || !effect) return E_INVALIDARG;
     auto* drag = new QDrag(source);
     drag->setMimeData(new HdropMimeData(data));
+    DropSourceConsultation consultation(drag, dropSource);
     const Qt::DropAction action =
         drag->exec((allowedEffects & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::IgnoreAction);
-    *effect = action == Qt::CopyAction ? DROPEFFECT_COPY : 0;
+    *effect = EffectOf(action);
     return action == Qt::IgnoreAction ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
 }

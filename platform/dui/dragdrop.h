@@ -6,6 +6,11 @@
 
 class QWidget;
 
+// The drop source decides as the drag goes: QueryContinueDrag is asked about each mouse move, button
+// release and key (Escape included), and its answer is followed: S_OK goes on (even past a release or
+// Escape), DRAGDROP_S_DROP drops where the pointer is, DRAGDROP_S_CANCEL ends the drag with no drop.
+// GiveFeedback is told when the drag starts and whenever the effect of a drop changes (copy or none);
+// the toolkit draws its own cursors whatever it answers.
 // DRAGDROP_S_DROP when the target accepted a copy, DRAGDROP_S_CANCEL when the drag was abandoned.
 HRESULT DoDragDrop(QWidget* source, IDataObject* data, IDropSource* dropSource, DWORD allowedEffects,
                    DWORD* effect);

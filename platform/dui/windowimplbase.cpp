@@ -49,11 +49,6 @@ void WindowImplBase::OnFirstShow() {
     Raise(L"windowinit", m_pm.Root());
 }
 
-bool WindowImplBase::OnCloseRequest() {
-    OnClose();
-    return true;
-}
-
 void WindowImplBase::OnDestroyWindow() {
     OnDestroy();
 }

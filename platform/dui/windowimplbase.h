@@ -38,13 +38,14 @@ protected:
     // After the window was first shown, before the "windowinit" notification.
     virtual void InitWindow() {}
     virtual LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+    // Run by Close, exactly once per window, before it hides (see CWindowWnd::OnClosing).
     virtual void OnClose() {}
     virtual void OnDestroy() {}
     virtual void OnSize(int width, int height) { (void)width, (void)height; }
 
     void OnCreate() override;
     void OnFirstShow() override;
-    bool OnCloseRequest() override;
+    void OnClosing() override { OnClose(); }
     void OnResize(int width, int height) override { OnSize(width, height); }
     void OnDestroyWindow() override;
 

@@ -108,6 +108,7 @@ UINT CWindowWnd::ShowModal() {
 void CWindowWnd::Close(UINT result) {
     if (!widget_ || closing_) return;
     closing_ = true;
+    OnClosing();
     modalResult_ = result;
     widget_->hide();
     if (modalLoop_) modalLoop_->quit();

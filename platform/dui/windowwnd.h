@@ -40,7 +40,8 @@ public:
     void ShowWindow(bool show = true);
     // Runs until Close; returns the value given to it (2 when closed by the window manager).
     UINT ShowModal();
-    // Hides and destroys the window; a running ShowModal returns `result`.
+    // Runs OnClosing, then hides and destroys the window; a running ShowModal returns `result`.
+    // Only the first call closes: later ones (and a close while closing) do nothing.
     void Close(UINT result = 1);
     void CenterWindow();
     void SetIcon(const std::wstring& iconFile);
@@ -56,6 +57,10 @@ protected:
     virtual void OnFirstShow() {}
     // A close requested by the window manager: return false to keep the window open.
     virtual bool OnCloseRequest() { return true; }
+    // Once per window, at the start of Close, whoever asked for it (a button, the window manager,
+    // Escape): the window is still shown as the user left it. A window destroyed without being
+    // closed never gets it.
+    virtual void OnClosing() {}
     virtual void OnResize(int width, int height) { (void)width, (void)height; }
     // Files dropped on a window that accepts drops (WM_DROPFILES), in drop order.
     virtual void OnDropFiles(const std::vector<std::wstring>& paths) { (void)paths; }

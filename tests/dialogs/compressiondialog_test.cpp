@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/volumesize.h"
+#include "tests/support/dialoganswers.h"
 #include "tests/support/guitest.h"
 #include "tests/support/testsupport.h"
 
@@ -58,18 +59,12 @@ protected:
         QWidget* widget = dialog->Widget();
         WhenIdle([this, widget, act] {
             act(widget);
-            if (dialog->Widget()) Click(widget, "cancel");
+            if (dialog->Widget()) ClickButton(widget, "cancel");
         });
         return dialog->ShowModal();
     }
-    static void Click(QWidget* widget, const char* name) {
-        qobject_cast<QAbstractButton*>(Find(widget, QString::fromLatin1(name)))->click();
-    }
     static void Choose(QWidget* widget, const char* combo, int index) {
         qobject_cast<QComboBox*>(Find(widget, QString::fromLatin1(combo)))->setCurrentIndex(index);
-    }
-    static void Type(QWidget* widget, const char* edit, const QString& text) {
-        qobject_cast<QLineEdit*>(Find(widget, QString::fromLatin1(edit)))->setText(text);
     }
     static QString Text(QWidget* widget, const char* edit) {
         return qobject_cast<QLineEdit*>(Find(widget, QString::fromLatin1(edit)))->text();
@@ -90,7 +85,7 @@ TEST_F(CompressionDialogTest, TheFormatRuleRenamesAndGuardsEncryptedNames) {
         EXPECT_EQ(Text(widget, "filename"), QStringLiteral("report.zip"));
         EXPECT_FALSE(names->isEnabled());
         EXPECT_FALSE(names->isChecked());
-        Type(widget, "filename", QStringLiteral("notes.txt"));
+        TypeInto(widget, "filename", QStringLiteral("notes.txt"));
         Choose(widget, "format", 0);
         EXPECT_EQ(Text(widget, "filename"), QStringLiteral("notes.7z"));
         EXPECT_TRUE(names->isEnabled());
@@ -108,8 +103,8 @@ TEST_F(CompressionDialogTest, CommitPicksTheExtensionAndTheOptions) {
     for (const auto& row : rows) {
         EXPECT_EQ(Run([&](QWidget* widget) {
                       Choose(widget, "format", row.format);
-                      Type(widget, "filename", QString::fromUtf8(row.typed));
-                      Click(widget, "ok");
+                      TypeInto(widget, "filename", QString::fromUtf8(row.typed));
+                      ClickButton(widget, "ok");
                   }),
                   1u)
             << row.typed;
@@ -117,12 +112,12 @@ TEST_F(CompressionDialogTest, CommitPicksTheExtensionAndTheOptions) {
     }
     ASSERT_EQ(Run([](QWidget* widget) {
                   Choose(widget, "format", 1);
-                  Click(widget, "profile_small");
-                  Click(widget, "add_password");
+                  ClickButton(widget, "profile_small");
+                  ClickButton(widget, "add_password");
                   Choose(widget, "encryption", 1);
-                  Type(widget, "password", QStringLiteral("pw"));
-                  Type(widget, "volume_input", QStringLiteral("1.5 GB"));
-                  Click(widget, "ok");
+                  TypeInto(widget, "password", QStringLiteral("pw"));
+                  TypeInto(widget, "volume_input", QStringLiteral("1.5 GB"));
+                  ClickButton(widget, "ok");
               }),
               1u);
     EXPECT_EQ(dialog->Options().format, ArchiveFormat::Zip);
@@ -131,9 +126,9 @@ TEST_F(CompressionDialogTest, CommitPicksTheExtensionAndTheOptions) {
     EXPECT_EQ(dialog->Options().password, L"pw");
     EXPECT_EQ(dialog->Options().volumeSize, 1610612736u);
     ASSERT_EQ(Run([](QWidget* widget) {
-                  Click(widget, "add_password");
+                  ClickButton(widget, "add_password");
                   Choose(widget, "encryption", 1);
-                  Click(widget, "ok");
+                  ClickButton(widget, "ok");
               }),
               1u);
     EXPECT_EQ(dialog->Options().encryption, EncryptionMethod::None) << "no password, no encryption";
@@ -142,18 +137,18 @@ TEST_F(CompressionDialogTest, CommitPicksTheExtensionAndTheOptions) {
 TEST_F(CompressionDialogTest, BadVolumeSizesAndExistingTargetsKeepItOpen) {
     MessageBoxRecorder boxes(IDNO);
     EXPECT_EQ(Run([](QWidget* widget) {
-                  Type(widget, "volume_input", QStringLiteral("5 XB"));
-                  Click(widget, "ok");
+                  TypeInto(widget, "volume_input", QStringLiteral("5 XB"));
+                  ClickButton(widget, "ok");
               }),
               2u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"分卷大小格式不正确");
 
     std::filesystem::create_directories(dir / "report.7z");  // a folder is a target that exists too
-    EXPECT_EQ(Run([](QWidget* widget) { Click(widget, "ok"); }), 2u) << "No keeps the dialog open";
+    EXPECT_EQ(Run([](QWidget* widget) { ClickButton(widget, "ok"); }), 2u) << "No keeps the dialog open";
     EXPECT_EQ(boxes.Boxes().back().text, L"目标压缩包已存在，是否覆盖？");
     boxes.SetAnswer(IDYES);
-    EXPECT_EQ(Run([](QWidget* widget) { Click(widget, "ok"); }), 1u);
+    EXPECT_EQ(Run([](QWidget* widget) { ClickButton(widget, "ok"); }), 1u);
     EXPECT_EQ(dialog->OutputPath(), dir / "report.7z");
 }
 
@@ -166,8 +161,8 @@ TEST_F(CompressionDialogTest, AVolumeSizeTooSmallForTheSourcesKeepsItOpen) {
     sources = {dir / "src", dir / "c.bin"};
     MessageBoxRecorder boxes;
     EXPECT_EQ(Run([](QWidget* widget) {
-                  Type(widget, "volume_input", QStringLiteral("6b"));  // 6,000 bytes: 1,000 volumes
-                  Click(widget, "ok");
+                  TypeInto(widget, "volume_input", QStringLiteral("6b"));  // 6,000 bytes: 1,000 volumes
+                  ClickButton(widget, "ok");
               }),
               2u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -175,8 +170,8 @@ TEST_F(CompressionDialogTest, AVolumeSizeTooSmallForTheSourcesKeepsItOpen) {
     EXPECT_EQ(boxes.Boxes()[0].text,
               L"分卷大小太小：所选文件需要分成超过 999 个分卷。\n请输入更大的分卷大小，或输入 0 不分卷。");
     EXPECT_EQ(Run([](QWidget* widget) {
-                  Type(widget, "volume_input", QStringLiteral("7b"));  // 858 volumes
-                  Click(widget, "ok");
+                  TypeInto(widget, "volume_input", QStringLiteral("7b"));  // 858 volumes
+                  ClickButton(widget, "ok");
               }),
               1u);
     EXPECT_EQ(dialog->Options().volumeSize, 7u);

@@ -1,4 +1,3 @@
-#include <QAbstractButton>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,19 +10,15 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/centeronownermonitor.h"
 #include "dialogs/passworddialog.h"
+#include "tests/support/dialoganswers.h"
 #include "tests/support/guitest.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
+using PelkTest::ClickButton;
 using PelkTest::Find;
 using PelkTest::WhenIdle;
-
-void Click(QWidget* root, const char* name) {
-    auto* button = qobject_cast<QAbstractButton*>(Find(root, QString::fromLatin1(name)));
-    ASSERT_NE(button, nullptr) << name;
-    button->click();
-}
 
 struct PasswordRun {
     UINT result;
@@ -49,18 +44,18 @@ TEST(PasswordDialog, OkCancelAndEmptyPassword) {
         EXPECT_EQ(widget->focusWidget(), edit) << "the password box has the focus";
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
         edit->setText(QStringLiteral("秘密 pass"));
-        Click(widget, "ok");
+        ClickButton(widget, "ok");
     });
     EXPECT_EQ(typed.result, 1u);
     EXPECT_EQ(typed.password, L"秘密 pass");
 
-    const auto empty = RunPasswordDialog([](QWidget* widget) { Click(widget, "ok"); });
+    const auto empty = RunPasswordDialog([](QWidget* widget) { ClickButton(widget, "ok"); });
     EXPECT_EQ(empty.result, 1u);
     EXPECT_EQ(empty.password, L"");
 
     const auto cancelled = RunPasswordDialog([](QWidget* widget) {
         qobject_cast<QLineEdit*>(Find(widget, "password"))->setText(QStringLiteral("typed"));
-        Click(widget, "cancel");
+        ClickButton(widget, "cancel");
     });
     EXPECT_EQ(cancelled.result, 2u);
     EXPECT_EQ(cancelled.password, L"") << "cancel leaves the field unchanged";
@@ -74,7 +69,7 @@ TEST(PasswordDialog, AMissingEditGivesAnEmptyPassword) {
         "<item><widget class=\"QPushButton\" name=\"ok\"/></item></layout></widget></ui>");
     const auto previous = CPaintManagerUI::GetResourcePath();
     CPaintManagerUI::SetResourcePath(skins.Path());
-    const auto run = RunPasswordDialog([](QWidget* widget) { Click(widget, "ok"); });
+    const auto run = RunPasswordDialog([](QWidget* widget) { ClickButton(widget, "ok"); });
     CPaintManagerUI::SetResourcePath(previous);
     EXPECT_EQ(run.result, 1u);
     EXPECT_EQ(run.password, L"");
@@ -99,7 +94,7 @@ QString RunAboutDialog(AboutDialog::VersionSource source, const char* button) {
     QString shown;
     WhenIdle([&] {
         shown = qobject_cast<QLabel*>(Find(dialog.Widget(), "version"))->text();
-        Click(dialog.Widget(), button);
+        ClickButton(dialog.Widget(), button);
     });
     EXPECT_EQ(dialog.ShowModal(), 1u);
     return shown;

@@ -1,11 +1,11 @@
 #include "dialogs/extractdialog.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/dialoganswers.h"
 #include "tests/support/guitest.h"
 #include "tests/support/testsupport.h"
 
@@ -40,8 +40,8 @@ DialogRun RunDialog(const std::filesystem::path& proposal, const char* typed) {
         auto* edit = qobject_cast<QLineEdit*>(Find(widget, "destination"));
         EXPECT_EQ(edit->selectedText().toStdString(), proposal.string()) << "proposed and selected";
         if (typed) edit->setText(QString::fromUtf8(typed));
-        qobject_cast<QAbstractButton*>(Find(widget, "ok"))->click();
-        if (dialog.Widget()) qobject_cast<QAbstractButton*>(Find(widget, "cancel"))->click();
+        ClickButton(widget, "ok");
+        if (dialog.Widget()) ClickButton(widget, "cancel");
     });
     run.result = dialog.ShowModal();
     run.destination = dialog.Destination();

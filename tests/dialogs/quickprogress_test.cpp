@@ -1,12 +1,10 @@
-#include <QAbstractButton>
-#include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 #include "dialogs/quickextractprogressdialog.h"
 #include "dialogs/quickzipprogressdialog.h"
+#include "tests/support/dialoganswers.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/guitest.h"
 #include "tests/support/testsupport.h"
@@ -29,29 +27,6 @@ UINT RunExtract(const std::filesystem::path& archive, const std::filesystem::pat
     dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
     if (whileUp) WhenIdle([&] { whileUp(dialog.Widget()); });
     return dialog.ShowModal();
-}
-
-void ClickCancel(QWidget* widget) {
-    qobject_cast<QAbstractButton*>(Find(widget, "cancel"))->click();
-}
-
-// Answers the next password prompt with `password`, or dismisses it when empty; counts prompts.
-void AnswerPasswordPrompts(const QString& password, int* prompts) {
-    WhenIdle([password, prompts] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() != QStringLiteral("PelkCompressPasswordDialog") || !top->isVisible())
-                continue;
-            ++*prompts;
-            if (password.isEmpty()) {
-                qobject_cast<QAbstractButton*>(Find(top, "cancel"))->click();
-            } else {
-                qobject_cast<QLineEdit*>(Find(top, "password"))->setText(password);
-                qobject_cast<QAbstractButton*>(Find(top, "ok"))->click();
-            }
-            return;
-        }
-        AnswerPasswordPrompts(password, prompts);  // not up yet
-    });
 }
 
 TEST(QuickZip, ArchivesFilesAndFoldersThePeerReadsBack) {
@@ -77,7 +52,7 @@ TEST(QuickZip, AMissingSourceIsReportedAndNothingWritten) {
 TEST(QuickZip, CancelClosesAtOnceAndLeavesNoHalfArchive) {
     TempDir dir;
     WriteFile(dir / "big.bin", RandomBytes(30'000'000, 8));
-    EXPECT_EQ(RunZip({dir / "big.bin"}, dir / "big.zip", ClickCancel), 2u);
+    EXPECT_EQ(RunZip({dir / "big.bin"}, dir / "big.zip", PressButton("cancel")), 2u);
     // The dialog object is gone: its worker was joined and the temporary output removed.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
@@ -107,7 +82,7 @@ TEST(QuickExtract, CancelClosesAtOnceAndTheWorkerEndsBeforeItsArchiveCloses) {
     TempDir dir;
     WriteFile(dir / "src/big.bin", RandomBytes(30'000'000, 9));
     Make7zz(dir / "src", "../big.7z", {"big.bin"}, {"-mx1"});
-    EXPECT_EQ(RunExtract(dir / "big.7z", dir / "out", ClickCancel), 2u);
+    EXPECT_EQ(RunExtract(dir / "big.7z", dir / "out", PressButton("cancel")), 2u);
     EXPECT_FALSE(std::filesystem::exists(dir / "out/big.bin")) << "no partial file is left";
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/dui/messagebox.h"
 #include "platform/dui/windowimplbase.h"
+#include "tests/support/dialoganswers.h"
 #include "tests/support/guitest.h"
 
 namespace {

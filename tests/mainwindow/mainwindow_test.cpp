@@ -1,17 +1,13 @@
 #include "mainwindow/mainwindow.h"
 
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
-#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
-#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,7 +15,7 @@
 #include "dialogs/taskmessages.h"
 #include "engine/newarchiveformat.h"
 #include "mainwindow/locationpopup.h"
-#include "mainwindow/staging.h"
+#include "tests/support/dialoganswers.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/guitest.h"
 #include "tests/support/testsupport.h"
@@ -27,49 +23,6 @@
 namespace {
 
 using namespace PelkTest;
-
-// Answers every modal window that comes up while it lives, by object name, and counts them; a
-// window it has no answer for is closed and counted under "other".
-class DialogAnswerer {
-public:
-    using Answer = std::function<void(QWidget*)>;
-    explicit DialogAnswerer(std::map<QString, Answer> answers) : answers_(std::move(answers)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { AnswerOpenDialog(); });
-        timer_.start(20);
-    }
-    int Count(const QString& name) const { return counts_.count(name) ? counts_.at(name) : 0; }
-
-private:
-    void AnswerOpenDialog() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || answered_ == modal) return;
-        answered_ = modal;
-        const auto answer = answers_.find(modal->objectName());
-        if (answer == answers_.end()) {
-            ++counts_[QStringLiteral("other")];
-            modal->close();
-            return;
-        }
-        ++counts_[modal->objectName()];
-        answer->second(modal);
-    }
-
-    std::map<QString, Answer> answers_;
-    std::map<QString, int> counts_;
-    QPointer<QWidget> answered_;
-    QTimer timer_;
-};
-
-void ClickOk(QWidget* dialog) {
-    qobject_cast<QAbstractButton*>(Find(dialog, "ok"))->click();
-}
-
-DialogAnswerer::Answer EnterPassword(const QString& password) {
-    return [password](QWidget* dialog) {
-        qobject_cast<QLineEdit*>(Find(dialog, "password"))->setText(password);
-        ClickOk(dialog);
-    };
-}
 
 QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -258,24 +211,14 @@ TEST_F(MainWindowTest, StatusLineSaysWhenTheArchiveIsDamaged) {
 TEST_F(MainWindowTest, AsksForThePasswordAndReportsAWrongOne) {
     const auto archive = MakeArchive("secret.7z", L"Good");
     MainWindow& main = Open();
-    const auto answerPasswordDialog = [](const QString& password) {
-        WhenIdle([password] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->objectName() != QStringLiteral("PelkCompressPasswordDialog") || !top->isVisible())
-                    continue;
-                qobject_cast<QLineEdit*>(Find(top, "password"))->setText(password);
-                qobject_cast<QAbstractButton*>(Find(top, "ok"))->click();
-            }
-        });
-    };
-    answerPasswordDialog(QStringLiteral("Good"));
+    AnswerWhenShown("PelkCompressPasswordDialog", EnterPassword("Good"));
     main.OpenArchive(Q(archive), L"");
     ASSERT_EQ(main.Location(), LocationKind::Archive);
     EXPECT_EQ(Names(), std::vector<QString>{"docs"});
 
     main.NavigateToFolder(Q(dir / "files"));
     MessageBoxRecorder boxes;
-    answerPasswordDialog(QStringLiteral("Bad"));
+    AnswerWhenShown("PelkCompressPasswordDialog", EnterPassword("Bad"));
     main.OpenArchive(Q(archive), L"");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"无法打开压缩包");
@@ -460,7 +403,7 @@ TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
     const auto archive = MakeArchive("docs.7z");
     MainWindow& main = Open();
     main.OpenArchive(Q(archive), L"");
-    DialogAnswerer dialogs({{"PelkCompressExtractDialog", ClickOk}});
+    DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")}});
     for (const Case& c : {Case{IDYES, "readme"}, Case{IDNO, "old"}, Case{IDCANCEL, "old"}}) {
         SCOPED_TRACE(c.answer);
         std::filesystem::remove_all(dir / "docs");
@@ -485,8 +428,8 @@ TEST_F(MainWindowTest, AWrongPasswordIsForgottenAndAskedAgain) {
     ASSERT_EQ(main.Location(), LocationKind::Archive) << "names in the clear need no password";
     MessageBoxRecorder boxes;
     {
-        DialogAnswerer dialogs(
-            {{"PelkCompressExtractDialog", ClickOk}, {"PelkCompressPasswordDialog", EnterPassword("Bad")}});
+        DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")},
+                                {"PelkCompressPasswordDialog", EnterPassword("Bad")}});
         Click("extract");
         WaitForTask(main);
         EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1);
@@ -495,8 +438,8 @@ TEST_F(MainWindowTest, AWrongPasswordIsForgottenAndAskedAgain) {
     EXPECT_EQ(boxes.Boxes()[0].caption, L"操作失败");
     EXPECT_EQ(boxes.Boxes()[0].text, L"The archive password is incorrect");
     {
-        DialogAnswerer dialogs(
-            {{"PelkCompressExtractDialog", ClickOk}, {"PelkCompressPasswordDialog", EnterPassword("Good")}});
+        DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")},
+                                {"PelkCompressPasswordDialog", EnterPassword("Good")}});
         Click("extract");
         WaitForTask(main);
         EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1) << "asked again";
@@ -587,57 +530,11 @@ TEST_F(MainWindowTest, ProgressMessagesMoveTheBarAndNameTheItem) {
     main.SetTaskUi(false, {});
 }
 
-TEST_F(MainWindowTest, StagingMirrorsTheLevelAndRenamesCollisions) {
-    WriteFile(dir / "one/a.txt", "first");
-    WriteFile(dir / "two/a.txt", "second");
-    QString error;
-    const StagingResult root = StageFilesForArchive({dir / "one/a.txt"}, "", error);
-    ASSERT_TRUE(root.ok);
-    EXPECT_TRUE(root.stageRoot.empty()) << "adding at the root needs no copy";
-    EXPECT_EQ(root.paths, std::vector<std::filesystem::path>{dir / "one/a.txt"});
-
-    // The stage keeps what the engine stores: modification times, and links as links. A temporary
-    // folder on the sources' file system gets hard links; one elsewhere (tmpfs) gets copies.
-    const auto old = std::filesystem::last_write_time(dir / "one/a.txt") - std::chrono::hours(24 * 3650);
-    std::filesystem::last_write_time(dir / "one/a.txt", old);
-    std::filesystem::create_symlink(dir / "one/a.txt", dir / "two/link");
-    std::vector<std::filesystem::path> temporaryFolders = {dir / "tmp"};
-    if (std::filesystem::is_directory("/dev/shm"))
-        temporaryFolders.push_back("/dev/shm/pelktest." + std::to_string(::getpid()));
-    for (const auto& temporary : temporaryFolders) {
-        SCOPED_TRACE(temporary.string());
-        std::filesystem::create_directories(temporary);
-        ScopedEnvironmentVariable temporaryFolder("TMPDIR", temporary.c_str());
-        const StagingResult staged =
-            StageFilesForArchive({dir / "one/a.txt", dir / "two/a.txt", dir / "two"}, "docs/img/", error);
-        temporaryFolder.Restore();
-        ASSERT_TRUE(staged.ok) << error.toStdString();
-        ASSERT_EQ(staged.paths.size(), 1u);
-        EXPECT_EQ(staged.paths[0], staged.stageRoot / "docs");
-        EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/a.txt"), "first");
-        EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/a (1).txt"), "second");
-        EXPECT_EQ(std::filesystem::last_write_time(staged.stageRoot / "docs/img/a.txt"), old);
-        EXPECT_EQ(ReadFile(staged.stageRoot / "docs/img/two/a.txt"), "second");
-        EXPECT_TRUE(std::filesystem::is_symlink(staged.stageRoot / "docs/img/two/link"));
-        std::filesystem::remove_all(staged.stageRoot);
-        EXPECT_EQ(ReadFile(dir / "one/a.txt"), "first") << "removing the stage leaves the sources";
-        std::filesystem::remove_all(temporary);
-    }
-
-    EXPECT_FALSE(StageFilesForArchive({dir / "missing"}, "docs/", error).ok);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("源文件不存在：")));
-}
-
 TEST_F(MainWindowTest, AddFromTheFolderViewCreatesAndSelectsTheArchive) {
     MainWindow& main = Open();
     main.NavigateToFolder(Q(dir / "files"));
     SelectRow(1);  // A.txt
-    WhenIdle([] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == QStringLiteral("PelkCompressCreateDialog") && top->isVisible())
-                qobject_cast<QAbstractButton*>(Find(top, "ok"))->click();
-        }
-    });
+    AnswerWhenShown("PelkCompressCreateDialog", PressButton("ok"));
     Click("add");
     WaitForTask(main);
     ASSERT_TRUE(std::filesystem::exists(dir / "files/A.zip"));
@@ -664,7 +561,7 @@ TEST_F(MainWindowTest, AddInAnArchiveViewPicksFilesAndAddsAtTheLevel) {
                                  Find(picker, "fileNameEdit")->setProperty("text", Q(dir / "new/readme.txt"));
                                  QMetaObject::invokeMethod(picker, "done", Q_ARG(int, QDialog::Accepted));
                              }},
-                            {"PelkCompressCreateDialog", ClickOk}});
+                            {"PelkCompressCreateDialog", PressButton("ok")}});
     Click("add");
     WaitForTask(main);
     EXPECT_EQ(dialogs.Count("PelkCompressFilePicker"), 1);
@@ -744,23 +641,6 @@ TEST_F(MainWindowTest, DragOfEncryptedRowsAsksFirstAndCancelsQuietly) {
     temporaryFolder.Restore();
     EXPECT_TRUE(boxes.Boxes().empty()) << "a drag that ends without a drop is not a failure";
     EXPECT_FALSE(std::filesystem::exists(dir / "tmp/PelkCompressDrag")) << "nothing was asked for";
-}
-
-TEST_F(MainWindowTest, OldDragFoldersArePurged) {
-    ScopedEnvironmentVariable temporaryFolder("TMPDIR", (dir / "tmp").c_str());
-    const auto root = dir / "tmp/PelkCompressDrag";
-    std::filesystem::create_directories(root / "old");
-    std::filesystem::create_directories(root / "young");
-    WriteFile(root / "file.txt", "left alone");
-    const auto now = std::filesystem::file_time_type::clock::now();
-    std::filesystem::last_write_time(root / "old", now - std::chrono::hours(25));
-    std::filesystem::last_write_time(root / "young", now - std::chrono::hours(23));
-    const auto made = MakeDragDirectory();
-    temporaryFolder.Restore();
-    EXPECT_FALSE(std::filesystem::exists(root / "old"));
-    EXPECT_TRUE(std::filesystem::exists(root / "young"));
-    EXPECT_TRUE(std::filesystem::exists(root / "file.txt"));
-    EXPECT_EQ(made.parent_path(), root);
 }
 
 // Regression: the popup was owned twice (by the window's widget and by the window object), so

@@ -9,24 +9,10 @@
 
 #include "platform/dui/paintmanager.h"
 #include "platform/text/characterlocale.h"
+#include "tests/support/dialoganswers.h"
 #include "tests/support/testsupport.h"
 
 namespace PelkTest {
-
-MessageBoxRecorder::MessageBoxRecorder(int answer) : answer_(answer) {
-    SetMessageBoxAnswerer([this](const MessageBoxRecord& record) {
-        boxes_.push_back(record);
-        return answer_;
-    });
-}
-
-MessageBoxRecorder::~MessageBoxRecorder() {
-    // Tests must never block on a real box: keep failing loudly instead of showing one.
-    SetMessageBoxAnswerer([](const MessageBoxRecord& record) {
-        ADD_FAILURE() << "unexpected message box: " << QString::fromStdWString(record.text).toStdString();
-        return IDCANCEL;
-    });
-}
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
@@ -50,7 +36,7 @@ QWidget* Find(QWidget* root, const QString& name) {
 
 // The main of every window test binary.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PelkTest::ScopedEnvironmentVariable platform("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     Platform::UseUtf8CharacterLocale();  // as the program does after its toolkit
     CPaintManagerUI::SetResourcePath(PelkTest::BinaryFolder() / "skin");

@@ -1,31 +1,15 @@
 // Support for window tests: they run offscreen (the test main creates the QApplication with the
-// offscreen platform and the skins of the build), never block on a message box, and never sleep.
+// offscreen platform and the skins of the build), never block on a message box (see
+// dialoganswers.h), and never sleep.
 #pragma once
 
 #include <QString>
 #include <chrono>
 #include <functional>
-#include <string>
-#include <vector>
-
-#include "platform/dui/messagebox.h"
 
 class QWidget;
 
 namespace PelkTest {
-
-// Records every message box while alive and answers each with `answer`.
-class MessageBoxRecorder {
-public:
-    explicit MessageBoxRecorder(int answer = IDOK);
-    ~MessageBoxRecorder();
-    const std::vector<MessageBoxRecord>& Boxes() const { return boxes_; }
-    void SetAnswer(int answer) { answer_ = answer; }
-
-private:
-    std::vector<MessageBoxRecord> boxes_;
-    int answer_;
-};
 
 // Processes events until `done` holds or the deadline passes; returns `done()`.
 bool PumpUntil(const std::function<bool()>& done,

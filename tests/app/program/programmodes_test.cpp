@@ -1,4 +1,4 @@
-#include "app/programmodes.h"
+#include "app/program/programmodes.h"
 
 #include <signal.h>
 #include <QApplication>
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/dialoganswers.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/guitest.h"
 #include "tests/support/testsupport.h"

@@ -2,7 +2,7 @@
 // with its dialogs. Each returns the process exit code, which is always 0.
 #pragma once
 
-#include "app/commandline.h"
+#include "app/program/commandline.h"
 
 int RunMainWindow(const QString& openPath);
 int RunSinglePurposeMode(const ProgramCommand& command);

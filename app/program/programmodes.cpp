@@ -1,4 +1,4 @@
-#include "app/programmodes.h"
+#include "app/program/programmodes.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // PelkCompress: one mode per process, chosen by the command line; every mode exits with 0.
 #include <QApplication>
 
-#include "app/commandline.h"
-#include "app/programmodes.h"
+#include "app/program/commandline.h"
+#include "app/program/programmodes.h"
 #include "platform/dui/paintmanager.h"
 #include "platform/system/temporaryoutputs.h"
 #include "platform/text/characterlocale.h"
