@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 #include "app/pathtext.h"
+#include "engine/newarchiveformat.h"
 #include "platform/dui/dpi.h"
 
 namespace {
@@ -48,7 +49,11 @@ std::optional<std::filesystem::path> ChooseArchiveToCreate(QWidget* parent, cons
     dialog.selectNameFilter(zipFirst ? zip : sevenZip);
     dialog.setDefaultSuffix(zipFirst ? QStringLiteral("zip") : QStringLiteral("7z"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    format = dialog.selectedNameFilter() == zip ? PelkArchive::ArchiveFormat::Zip
-                                                : PelkArchive::ArchiveFormat::SevenZip;
-    return PathFromQString(dialog.selectedFiles().front());
+    const auto path = PathFromQString(dialog.selectedFiles().front());
+    // A name typed with the other extension than the filter shown ("x.zip" under 7z) is written
+    // in the format its name says, so that the file is what its name promises.
+    format = PelkArchive::NewArchiveFormatFromName(path).value_or(dialog.selectedNameFilter() == zip
+                                                                      ? PelkArchive::ArchiveFormat::Zip
+                                                                      : PelkArchive::ArchiveFormat::SevenZip);
+    return path;
 }

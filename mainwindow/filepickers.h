@@ -16,7 +16,7 @@ class QWidget;
 std::vector<std::filesystem::path> ChooseFilesToAdd(QWidget* parent, const QString& folder, const CDPI& dpi);
 
 // The save picker for a new archive; `format` in (the filter shown first) and out (the filter
-// chosen). Nothing when cancelled.
+// chosen, or the one the typed name ends with). Nothing when cancelled.
 std::optional<std::filesystem::path> ChooseArchiveToCreate(QWidget* parent, const QString& folder,
                                                            const CDPI& dpi,
                                                            PelkArchive::ArchiveFormat& format);

@@ -140,11 +140,7 @@ void MainWindow::Notify(TNotifyUI& msg) {
         Handler handler;
     };
     static const Click kClicks[] = {
-        {L"close",
-         [](MainWindow& window, TNotifyUI&) {
-             window.OnClose();
-             window.Close(1);
-         }},
+        {L"close", [](MainWindow& window, TNotifyUI&) { window.Close(1); }},
         {L"minimize", [](MainWindow& window, TNotifyUI&) { window.Widget()->showMinimized(); }},
         {L"maximize",
          [](MainWindow& window, TNotifyUI&) {

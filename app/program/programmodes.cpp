@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/pathtext.h"
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/quickextractprogressdialog.h"
@@ -25,10 +26,6 @@ int RunMainWindow(const QString& openPath) {
 }
 
 namespace {
-
-std::filesystem::path PathOf(const QString& text) {
-    return std::filesystem::path(text.toStdString());
-}
 
 void RunQuickZip(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& output,
                  const PelkArchive::CompressionOptions& options) {
@@ -58,7 +55,7 @@ PelkArchive::CompressionOptions InitialCompressionOptions() {
 int RunSinglePurposeMode(const ProgramCommand& command) {
     std::vector<std::filesystem::path> paths;
     for (const QString& path : command.paths)
-        paths.push_back(PathOf(path));
+        paths.push_back(PathFromQString(path));
     switch (command.mode) {
         case ProgramMode::CompressDialog: {
             if (paths.empty()) return 0;

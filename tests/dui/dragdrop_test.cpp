@@ -255,8 +255,9 @@ TEST_F(DragDropTest, TheDropSourceDecidesHowTheDragEnds) {
                                           : std::vector<QString>{});
         EXPECT_EQ(data->Requests() - requestsBefore, dropped ? 1 : 0) << "the data is made for a drop only";
         EXPECT_FALSE(dropSource.feedback.empty()) << "told when the drag starts";
-        if (!dropSource.feedback.empty())
+        if (!dropSource.feedback.empty()) {
             EXPECT_EQ(dropSource.feedback.back(), DROPEFFECT_COPY) << "told that the target takes a copy";
+        }
     }
 }
 

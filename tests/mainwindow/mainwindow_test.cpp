@@ -599,6 +599,32 @@ TEST_F(MainWindowTest, DroppedFilesOpenOrGoIntoTheShownLevel) {
     }
 }
 
+// Files dropped on a folder view become a new archive through the save picker, in the format its
+// name says: "x.7z" typed under the ZIP filter shown first was written as a ZIP before.
+TEST_F(MainWindowTest, DroppedFilesOnAFolderBecomeAnArchiveInTheFormatItsNameSays) {
+    struct Case {
+        const char* typed;
+        const char* written;
+        const wchar_t* format;
+    };
+    WriteFile(dir / "new/a.txt", "a");
+    MainWindow& main = Open();
+    for (const Case& c : {Case{"x.7z", "x.7z", L"7z"}, Case{"y.ZIP", "y.ZIP", L"zip"}}) {
+        SCOPED_TRACE(c.typed);
+        main.NavigateToFolder(Q(dir / "files"));
+        DialogAnswerer dialogs(
+            {{"PelkCompressFilePicker", [&](QWidget* picker) {
+                  Find(picker, "fileNameEdit")->setProperty("text", Q(dir / "files" / c.typed));
+                  QMetaObject::invokeMethod(picker, "done", Q_ARG(int, QDialog::Accepted));
+              }}});
+        main.OnDropFiles({(dir / "new/a.txt").wstring()});
+        WaitForTask(main);
+        std::unique_ptr<PelkArchive::ArchiveSession> session;
+        ASSERT_TRUE(LoadedEngine().Open(dir / "files" / c.written, session, L"").Ok());
+        EXPECT_EQ(session->formatName, c.format);
+    }
+}
+
 TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
     const auto archive = MakeArchive("docs.7z");
     ScopedEnvironmentVariable temporaryFolder("TMPDIR", (dir / "tmp").c_str());
