@@ -1,0 +1,157 @@
+#include "platform/net/httpsession.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+namespace Platform {
+
+namespace {
+
+constexpr long kChunkBytes = 64 * 1024;
+
+void InitializeLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The state one transfer's callbacks share.
+struct Transfer {
+    CURL* handle = nullptr;
+    HttpResponseReceiver* receiver = nullptr;
+    HttpExchange exchange;
+    std::string pendingLocation;
+
+    bool OnHeaderLine(std::string_view line) {
+        if (StartsWithIgnoringCase(line, "HTTP/")) {
+            pendingLocation.clear();  // an interim (1xx) response may come first
+        } else if (StartsWithIgnoringCase(line, "Location:")) {
+            pendingLocation = Trimmed(line.substr(9));
+        } else if (Trimmed(line).empty()) {
+            return OnHeadEnd();
+        }
+        return true;
+    }
+
+    bool OnHeadEnd() {
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200) return true;
+        exchange.responded = true;
+        exchange.status = status;
+        exchange.location = pendingLocation;
+        curl_off_t length = -1;
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        const auto announced = length >= 0 ? std::optional<std::uint64_t>(length) : std::nullopt;
+        return Continue(receiver->OnHead(status, announced));
+    }
+
+    bool Continue(bool receiverWants) {
+        if (!receiverWants) exchange.stopped = true;
+        return receiverWants;
+    }
+};
+
+size_t HeaderCallback(char* data, size_t size, size_t count, void* context) {
+    auto* transfer = static_cast<Transfer*>(context);
+    return transfer->OnHeaderLine(std::string_view(data, size * count)) ? size * count : 0;
+}
+
+size_t BodyCallback(char* data, size_t size, size_t count, void* context) {
+    auto* transfer = static_cast<Transfer*>(context);
+    if (!transfer->exchange.responded) return size * count;
+    const bool more = transfer->receiver->OnBody(std::string_view(data, size * count));
+    return transfer->Continue(more) ? size * count : 0;
+}
+
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+HeaderList MakeHeaderList(const std::vector<std::string>& headers) {
+    HeaderList list(nullptr, curl_slist_free_all);
+    // libcurl's own "Accept: */*" and "Expect: 100-continue" are not ours to send.
+    for (const char* line : {"Accept:", "Expect:"})
+        list.reset(curl_slist_append(list.release(), line));
+    for (const auto& header : headers)
+        list.reset(curl_slist_append(list.release(), header.c_str()));
+    return list;
+}
+
+void SetVerbAndBody(CURL* handle, const HttpRequestSpec& request) {
+    if (request.verb == "GET" && request.body.empty()) {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    if (request.verb != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+}
+
+long WholeSeconds(std::chrono::milliseconds duration) {
+    return std::max<long>(1, static_cast<long>((duration.count() + 999) / 1000));
+}
+
+}  // namespace
+
+HttpSession::HttpSession(HttpSessionOptions options) : options_(std::move(options)) {
+    InitializeLibraryOnce();
+    handle_ = curl_easy_init();
+}
+
+HttpSession::~HttpSession() {
+    if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+HttpExchange HttpSession::Send(const HttpRequestSpec& request, HttpResponseReceiver& receiver) {
+    auto* handle = static_cast<CURL*>(handle_);
+    if (!handle) {
+        HttpExchange none;
+        none.failure = "no HTTP session";
+        return none;
+    }
+    curl_easy_reset(handle);
+    Transfer transfer{handle, &receiver, {}, {}};
+    const auto headers = MakeHeaderList(request.headers);
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, WholeSeconds(options_.stallTimeout));
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kChunkBytes);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, BodyCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    SetVerbAndBody(handle, request);
+    const CURLcode result = curl_easy_perform(handle);
+    transfer.exchange.complete = result == CURLE_OK;
+    if (result != CURLE_OK) transfer.exchange.failure = curl_easy_strerror(result);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    return transfer.exchange;
+}
+
+}  // namespace Platform
