@@ -38,8 +38,26 @@ std::string_view Trimmed(std::string_view text) {
 struct Transfer {
     CURL* handle = nullptr;
     HttpResponseReceiver* receiver = nullptr;
+    std::chrono::milliseconds stallLimit{0};
     HttpExchange exchange;
     std::string pendingLocation;
+    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    curl_off_t received = 0;
+    curl_off_t sent = 0;
+    bool stalled = false;
+
+    // False once no byte moved in either direction for longer than the stall limit.
+    bool StillMoving(curl_off_t receivedNow, curl_off_t sentNow) {
+        const auto now = std::chrono::steady_clock::now();
+        if (receivedNow != received || sentNow != sent) {
+            received = receivedNow;
+            sent = sentNow;
+            lastMove = now;
+            return true;
+        }
+        stalled = now - lastMove > stallLimit;
+        return !stalled;
+    }
 
     bool OnHeaderLine(std::string_view line) {
         if (StartsWithIgnoringCase(line, "HTTP/")) {
@@ -83,6 +101,10 @@ size_t BodyCallback(char* data, size_t size, size_t count, void* context) {
     return transfer->Continue(more) ? size * count : 0;
 }
 
+int ProgressCallback(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    return static_cast<Transfer*>(context)->StillMoving(received, sent) ? 0 : 1;
+}
+
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 HeaderList MakeHeaderList(const std::vector<std::string>& headers) {
@@ -106,10 +128,6 @@ void SetVerbAndBody(CURL* handle, const HttpRequestSpec& request) {
     if (request.verb != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
 }
 
-long WholeSeconds(std::chrono::milliseconds duration) {
-    return std::max<long>(1, static_cast<long>((duration.count() + 999) / 1000));
-}
-
 }  // namespace
 
 HttpSession::HttpSession(HttpSessionOptions options) : options_(std::move(options)) {
@@ -129,7 +147,10 @@ HttpExchange HttpSession::Send(const HttpRequestSpec& request, HttpResponseRecei
         return none;
     }
     curl_easy_reset(handle);
-    Transfer transfer{handle, &receiver, {}, {}};
+    Transfer transfer;
+    transfer.handle = handle;
+    transfer.receiver = &receiver;
+    transfer.stallLimit = options_.stallTimeout;
     const auto headers = MakeHeaderList(request.headers);
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -138,8 +159,9 @@ HttpExchange HttpSession::Send(const HttpRequestSpec& request, HttpResponseRecei
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, options_.userAgent.c_str());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, WholeSeconds(options_.stallTimeout));
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kChunkBytes);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, HeaderCallback);
@@ -149,7 +171,8 @@ HttpExchange HttpSession::Send(const HttpRequestSpec& request, HttpResponseRecei
     SetVerbAndBody(handle, request);
     const CURLcode result = curl_easy_perform(handle);
     transfer.exchange.complete = result == CURLE_OK;
-    if (result != CURLE_OK) transfer.exchange.failure = curl_easy_strerror(result);
+    if (result != CURLE_OK)
+        transfer.exchange.failure = transfer.stalled ? "stalled" : curl_easy_strerror(result);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     return transfer.exchange;
 }

@@ -20,7 +20,8 @@ namespace Platform {
 struct HttpSessionOptions {
     std::string userAgent;
     std::chrono::milliseconds connectTimeout{5000};
-    // A transfer that moves no byte for this long fails; counted in whole seconds (at least one).
+    // A transfer that moves no byte in either direction for this long fails (waiting for the
+    // answer included); libcurl looks about once a second when nothing moves.
     std::chrono::milliseconds stallTimeout{30000};
 };
 
