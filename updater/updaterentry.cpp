@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <csignal>
 
 #include "platform/system/instancelock.h"
 #include "updater/updaterun.h"
@@ -30,6 +31,9 @@ bool HasUpdateSwitch(std::string_view commandLine) {
 
 int RunUpdaterProgram(int argc, const char* const* argv) {
     if (!HasUpdateSwitch(CommandLineOf(argc, argv))) return kExitSuccess;
+    // A server that closes its end while a request is sent must fail the request, not end the
+    // program without a log line. (The installer is started with default signal handling.)
+    std::signal(SIGPIPE, SIG_IGN);
     Platform::InstanceLock lock(kInstanceLockName);
     switch (lock.state()) {
         case Platform::InstanceLock::State::Failed:
