@@ -27,8 +27,9 @@ void WriteLog(const std::wstring& message);
 std::string FormatLogLine(const std::tm& localTime, const std::wstring& message);
 
 // Text that came from the network, made safe to stand inside one log line: a backslash becomes
-// "\\" and every control character "\xHH" (each line stays one line, nothing is lost), and at
-// most `maxCharacters` of it are quoted, followed by "..." when more was cut.
+// "\\", every control character and every byte that was not UTF-8 "\xHH" (each line stays one
+// line of UTF-8, nothing is lost), and at most `maxCharacters` of it are quoted, followed by "..."
+// when more was cut.
 std::wstring QuotedServerText(std::wstring_view text, std::size_t maxCharacters = 2048);
 
 }  // namespace PelkUpdater
