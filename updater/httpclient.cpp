@@ -127,7 +127,7 @@ Platform::HttpSessionOptions SessionOptions() {
 
 // The final exchange of `request`, its redirects followed; nothing when a hop cannot be made.
 std::optional<Platform::HttpExchange> Exchange(Platform::HttpSession& session, std::wstring url,
-                                               Platform::HttpRequestSpec request,
+                                               Platform::HttpOutgoingRequest request,
                                                Platform::HttpResponseReceiver& receiver) {
     for (int hops = 0;;) {
         UrlParts parts;
@@ -148,7 +148,7 @@ bool HttpRequest(const std::wstring& url, const std::string& verb, const std::st
                  const std::filesystem::path& responseFile) {
     Platform::HttpSession session(SessionOptions());
     if (!session.IsOpen()) return false;
-    const Platform::HttpRequestSpec request{{}, verb, body, HeaderLines(headerBlock)};
+    const Platform::HttpOutgoingRequest request{{}, verb, body, HeaderLines(headerBlock)};
     if (!responseFile.empty()) {
         FileReceiver receiver(responseFile, Settings().maxPackageBytes);
         const auto exchange = Exchange(session, url, request, receiver);

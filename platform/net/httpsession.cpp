@@ -117,7 +117,7 @@ HeaderList MakeHeaderList(const std::vector<std::string>& headers) {
     return list;
 }
 
-void SetVerbAndBody(CURL* handle, const HttpRequestSpec& request) {
+void SetVerbAndBody(CURL* handle, const HttpOutgoingRequest& request) {
     if (request.verb == "GET" && request.body.empty()) {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         return;
@@ -139,7 +139,7 @@ HttpSession::~HttpSession() {
     if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
 
-HttpExchange HttpSession::Send(const HttpRequestSpec& request, HttpResponseReceiver& receiver) {
+HttpExchange HttpSession::Send(const HttpOutgoingRequest& request, HttpResponseReceiver& receiver) {
     auto* handle = static_cast<CURL*>(handle_);
     if (!handle) {
         HttpExchange none;

@@ -25,7 +25,7 @@ struct HttpSessionOptions {
     std::chrono::milliseconds stallTimeout{30000};
 };
 
-struct HttpRequestSpec {
+struct HttpOutgoingRequest {
     std::string url;                   // http:// or https:// only
     std::string verb = "GET";          // "GET", "POST" or another token
     std::string body;                  // sent as it is; empty sends no body
@@ -64,7 +64,7 @@ public:
 
     // One request, one final response; blocks until it ended. Redirect statuses are responses
     // like any other.
-    HttpExchange Send(const HttpRequestSpec& request, HttpResponseReceiver& receiver);
+    HttpExchange Send(const HttpOutgoingRequest& request, HttpResponseReceiver& receiver);
 
 private:
     void* handle_ = nullptr;
