@@ -67,6 +67,8 @@ DWORD Win32ErrorFromErrno(int errnoValue, DWORD existsError) {
             return ERROR_NOT_READY;
         case EOPNOTSUPP:
             return ERROR_NOT_SUPPORTED;
+        case ENOEXEC:
+            return ERROR_BAD_EXE_FORMAT;
         default:
             return ERROR_GEN_FAILURE;
     }
