@@ -1,8 +1,10 @@
 #include "dialogs/compressiondialog.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStorageInfo>
@@ -83,6 +85,23 @@ void CompressionDialog::InitWindow() {
     if (auto* solid = m_pm.FindControl<QAbstractButton>(L"solid")) solid->setChecked(options_.solid);
     if (auto* custom = m_pm.FindControl<QRadioButton>(L"profile_custom")) custom->setChecked(true);
     ShowSaveFolder();
+    if (addMode_) ShowOnlyWhatAddingUses();
+}
+
+void CompressionDialog::ShowOnlyWhatAddingUses() {
+    for (const wchar_t* name :
+         {L"filenameLabel", L"filename", L"formatLabel", L"format", L"volumeLabel", L"volume",
+          L"volume_input", L"password_panel", L"add_password", L"save_path", L"free_space", L"browse"})
+        SetControlVisible(name, false);
+    auto* row = Widget()->findChild<QBoxLayout*>(QStringLiteral("nameRow"));
+    if (!row) return;
+    auto* note = new QLabel(addingToEncrypted_
+                                ? QStringLiteral("文件将添加到当前压缩包，沿用它的格式、密码和加密方式。")
+                                : QStringLiteral("文件将添加到当前压缩包，沿用它的格式。"));
+    note->setObjectName(QStringLiteral("add_note"));
+    note->setWordWrap(true);
+    row->addWidget(note, 1);
+    if (auto* level = m_pm.FindControl<QComboBox>(L"level")) level->setFocus();
 }
 
 void CompressionDialog::ApplyFormatRule() {
@@ -192,7 +211,7 @@ void CompressionDialog::Commit() {
     }
     const auto output = saveFolder_ / file;
 
-    if (!outputUnused_) {
+    if (!addMode_) {
         std::error_code error;
         const auto status = std::filesystem::symlink_status(output, error);
         if (error && error != std::errc::no_such_file_or_directory) {

@@ -17,9 +17,14 @@ public:
 
     const PelkArchive::CompressionOptions& Options() const { return options_; }
     const std::filesystem::path& OutputPath() const { return outputPath_; }
-    // For settings that go into an archive that already exists (adding into the open archive):
-    // the name and folder are not written to, so an existing file there is no reason to ask.
-    void SetOutputUnused() { outputUnused_ = true; }
+    // For settings that go into an archive that already exists (adding into the open archive): only
+    // the level, the profiles and solid mode apply and are shown. The name, format, folder and
+    // volumes are the archive's, and so are its password and encryption, which the dialog neither
+    // shows nor offers to change; a note says what is kept. No output path is asked about.
+    void SetAddMode(bool archiveEncrypted) {
+        addMode_ = true;
+        addingToEncrypted_ = archiveEncrypted;
+    }
     // What the archive will hold (for adding: the sources and the archive itself). A volume size
     // that would cut them into more volumes than a set can have is refused on OK.
     void SetSources(std::vector<std::filesystem::path> sources) { sources_ = std::move(sources); }
@@ -44,8 +49,11 @@ private:
     bool VolumeSizeFits(std::uint64_t volumeSize) const;
     void FocusVolumeInput();
 
+    void ShowOnlyWhatAddingUses();
+
     PelkArchive::CompressionOptions options_;
-    bool outputUnused_ = false;
+    bool addMode_ = false;
+    bool addingToEncrypted_ = false;
     std::vector<std::filesystem::path> sources_;
     std::wstring defaultName_;
     std::filesystem::path saveFolder_;

@@ -14,6 +14,16 @@ ArchiveFormat ArchiveSession::UpdateFormat() const {
     return LowerCase(formatName) == L"zip" ? ArchiveFormat::Zip : ArchiveFormat::SevenZip;
 }
 
+EncryptionMethod ArchiveSession::UpdateEncryption() const {
+    if (!namesEncrypted && !HasEncryptedItems({})) return EncryptionMethod::None;
+    const bool zipCrypto =
+        UpdateFormat() == ArchiveFormat::Zip &&
+        std::any_of(items.begin(), items.end(), [](const ArchiveItem& item) {
+            return item.isEncrypted && item.method.find(L"ZipCrypto") != std::wstring::npos;
+        });
+    return zipCrypto ? EncryptionMethod::ZipCrypto : EncryptionMethod::Aes256;
+}
+
 bool ArchiveSession::HasEncryptedItems(const std::vector<std::uint32_t>& indices) const {
     return std::any_of(items.begin(), items.end(), [&](const ArchiveItem& item) {
         const bool listed =

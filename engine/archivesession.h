@@ -37,6 +37,10 @@ public:
     // The options format an update of this archive passes: Zip for the "zip" handler (in any letter
     // case), SevenZip for every other.
     ArchiveFormat UpdateFormat() const;
+    // The encryption new items of an update are written with, to match the items already there:
+    // ZipCrypto when the encrypted items of a ZIP name it, AES-256 for any other encrypted archive,
+    // None when nothing is encrypted.
+    EncryptionMethod UpdateEncryption() const;
 
     // True when any listed item (any item at all for an empty list) is encrypted.
     bool HasEncryptedItems(const std::vector<std::uint32_t>& indices) const;

@@ -21,4 +21,11 @@ bool IsVolumeSetMember(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(FirstVolumePath(path), error) && !error;
 }
 
+std::filesystem::path FirstWrittenFile(const std::filesystem::path& archivePath, std::uint64_t volumeSize) {
+    if (volumeSize == 0) return archivePath;
+    std::filesystem::path first = archivePath;
+    first += ".001";
+    return first;
+}
+
 }  // namespace PelkArchive

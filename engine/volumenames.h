@@ -2,6 +2,7 @@
 // digits, never ".000". Shared with the front ends, which name extraction folders with them.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 namespace PelkArchive {
@@ -11,5 +12,8 @@ bool IsNumberedVolumeName(const std::filesystem::path& path);
 std::filesystem::path FirstVolumePath(const std::filesystem::path& path);
 // A numbered name whose ".001" is an existing regular file (a status error counts as false).
 bool IsVolumeSetMember(const std::filesystem::path& path);
+// The first file of a new archive written to `archivePath`: the archive itself, or, cut into
+// volumes of `volumeSize` bytes, its first volume "NAME.001".
+std::filesystem::path FirstWrittenFile(const std::filesystem::path& archivePath, std::uint64_t volumeSize);
 
 }  // namespace PelkArchive

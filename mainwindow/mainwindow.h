@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,11 +83,21 @@ protected:
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:
+    // A task that decodes or rewrites the archive with its password.
+    using PasswordWork = std::function<PelkArchive::ArchiveError(const std::wstring& password,
+                                                                 const PelkArchive::CancellationToken&,
+                                                                 const PelkArchive::TaskCallbacks&)>;
+
     // What happens once a task has ended, decided by the command that started it.
     struct AfterTask {
         QString reopenArchive;  // the archive the task rewrote: open it again...
         QString reopenLevel;    // ...at this level while it still exists
         QString selectFile;     // a new archive: show its folder with it selected
+        // A task that ended with code WrongPassword asks for the password and runs this again with
+        // it, under `title`, as opening does; a dismissed prompt ends quietly.
+        QString title;
+        PasswordWork retry;
+        std::filesystem::path stageRoot;  // an add's stage, kept for a run again, removed at the end
     };
 
     // Set-up (mainwindow.cpp).
@@ -103,6 +114,8 @@ private:
     // The shown archive can be added to and deleted from: its format can be written and it is not
     // a volume set.
     bool ShownArchiveUpdatable() const;
+    // OpenArchive without its message box: the error, or Cancelled for a dismissed prompt.
+    PelkArchive::ArchiveError TryOpenArchive(const QString& path, const std::wstring& password);
     void ListArchiveLevel();
     void CloseArchive();
     void Refresh();
@@ -124,7 +137,9 @@ private:
     void HideLocationPopup();
 
     // Commands (mainwindowcommands.cpp).
-    PelkArchive::CompressionOptions OptionsForOpenArchive() const;
+    // What an add into the open archive writes with: the level and solid mode `chosen`, and the
+    // archive's own format, password and encryption (never the dialog's), without volumes.
+    PelkArchive::CompressionOptions OptionsForOpenArchive(PelkArchive::CompressionOptions chosen = {}) const;
     // The add and create tasks shared by the toolbar and drops. Adding closes the archive, which
     // is reopened at the same level when the task ends; a created archive is selected then.
     void AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
@@ -137,14 +152,20 @@ private:
     // command returns at once, so a late completion can never end a newer task.
     bool Busy() const { return taskPanelVisible_ || task_.Active(); }
     void StartTask(const QString& title, WindowTask::Work work, AfterTask after = {});
+    // A task run with `password` that is run again when it needs another one (AfterTask::retry).
+    void StartPasswordTask(const QString& title, PasswordWork work, const std::wstring& password,
+                           AfterTask after = {});
+    // A reopen after a task that failed or was cancelled: the archive's folder, and why.
+    void ShowReopenFailure(const QString& archive, const PelkArchive::ArchiveError& error);
     PelkArchive::TaskCallbacks MakeCallbacks() const { return task_.Callbacks(); }
     void ShowTaskProgress(const PelkArchive::TaskProgress& progress) override;
     void ShowTaskNotice(const std::wstring& text) override;
     PelkArchive::OverwriteDecision AskOverwrite(const std::filesystem::path& path) override;
-    // Every task's ending: the panel goes, a failure is shown, a wrong password is forgotten.
+    // Every task's ending: the panel goes.
     void OnTaskFinished(const PelkArchive::ArchiveError& result) override;
-    // Then what the command asked for.
-    void FollowTask(const PelkArchive::ArchiveError& result, const AfterTask& after);
+    // Then: a run again with another password, or the failure shown, a wrong password forgotten,
+    // and what the command asked for.
+    void FollowTask(PelkArchive::ArchiveError result, const AfterTask& after);
     // The task panel's line, elided in the middle to its fixed width (the whole text as tooltip).
     void SetTaskText(const QString& text);
 
@@ -160,6 +181,7 @@ private:
     std::wstring archivePassword_;
     std::vector<ListItem> allRows_;
     QString filter_;
+    QString statusNote_;  // said after the status line's own text until the window moves
     bool taskPanelVisible_ = false;
 
     FileListModel* model_ = nullptr;

@@ -9,6 +9,7 @@
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passwordretry.h"
+#include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filedropdataobject.h"
 #include "mainwindow/filelistmodel.h"
@@ -40,7 +41,7 @@ void MainWindow::OnAdd() {
     CompressionDialog dialog(options, name, folder);
     auto content = sources;
     if (archiveView) {
-        dialog.SetOutputUnused();
+        dialog.SetAddMode(session_->UpdateEncryption() != PelkArchive::EncryptionMethod::None);
         content.push_back(session_->archivePath);  // the archive is rewritten whole
     }
     dialog.SetSources(std::move(content));
@@ -51,17 +52,20 @@ void MainWindow::OnAdd() {
     settings_.defaultFormat = options.format == PelkArchive::ArchiveFormat::Zip ? 1 : 0;
 
     if (archiveView) {
-        AddToOpenArchive(sources, options);
+        AddToOpenArchive(sources, OptionsForOpenArchive(options));
         return;
     }
     if (!dialog.OutputPath().empty()) CreateArchive(dialog.OutputPath(), sources, options);
 }
 
-PelkArchive::CompressionOptions MainWindow::OptionsForOpenArchive() const {
-    PelkArchive::CompressionOptions options;
-    options.format = session_->UpdateFormat();
-    options.password = archivePassword_;
-    return options;
+PelkArchive::CompressionOptions MainWindow::OptionsForOpenArchive(
+    PelkArchive::CompressionOptions chosen) const {
+    chosen.format = session_->UpdateFormat();
+    chosen.password = archivePassword_;  // empty for encrypted data: the add asks when it needs it
+    chosen.encryption = session_->UpdateEncryption();
+    chosen.encryptHeaders = session_->namesEncrypted;
+    chosen.volumeSize = 0;
+    return chosen;
 }
 
 void MainWindow::CreateArchive(const std::filesystem::path& output,
@@ -73,7 +77,7 @@ void MainWindow::CreateArchive(const std::filesystem::path& output,
                                          const PelkArchive::TaskCallbacks& callbacks) {
             return engine_.Create(output, sources, options, token, callbacks);
         },
-        AfterTask{{}, {}, QStringFromPath(output)});
+        AfterTask{{}, {}, QStringFromPath(PelkArchive::FirstWrittenFile(output, options.volumeSize))});
 }
 
 void MainWindow::AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
@@ -85,18 +89,24 @@ void MainWindow::AddToOpenArchive(const std::vector<std::filesystem::path>& sour
         return;
     }
     const auto archive = session_->archivePath;
-    const AfterTask after{QStringFromPath(archive), innerPrefix_, {}};
+    AfterTask after{QStringFromPath(archive), innerPrefix_, {}};
     session_.reset();  // the archive file is replaced
-    StartTask(
+    after.stageRoot = staged.stageRoot;
+    StartPasswordTask(
         QStringLiteral("正在添加文件"),
-        [this, archive, staged, options](const PelkArchive::CancellationToken& token,
+        [this, archive, staged, options](const std::wstring& password,
+                                         const PelkArchive::CancellationToken& token,
                                          const PelkArchive::TaskCallbacks& callbacks) {
-            const auto result = engine_.Add(archive, staged.paths, options, token, callbacks);
+            PelkArchive::CompressionOptions withPassword = options;
+            withPassword.password = password;
+            const auto result = engine_.Add(archive, staged.paths, withPassword, token, callbacks);
+            // The stage is kept for a run with another password; the window removes it then.
             std::error_code ignored;
-            if (!staged.stageRoot.empty()) std::filesystem::remove_all(staged.stageRoot, ignored);
+            if (!staged.stageRoot.empty() && result.code != PelkArchive::ArchiveErrorCode::WrongPassword)
+                std::filesystem::remove_all(staged.stageRoot, ignored);
             return result;
         },
-        after);
+        options.password, after);
 }
 
 void MainWindow::OnExtract() {
@@ -141,20 +151,29 @@ void MainWindow::OnExtract() {
     options.password = password;
     options.overwriteMode = PelkArchive::OverwriteMode::Ask;
     options.restoreTimes = true;
-    StartTask(QStringLiteral("正在解压"),
-              [this, session, indices, options](const PelkArchive::CancellationToken& token,
-                                                const PelkArchive::TaskCallbacks& callbacks) {
-                  return engine_.Extract(session, indices, options, token, callbacks);
-              });
+    StartPasswordTask(
+        QStringLiteral("正在解压"),
+        [this, session, indices, options](const std::wstring& password,
+                                          const PelkArchive::CancellationToken& token,
+                                          const PelkArchive::TaskCallbacks& callbacks) {
+            PelkArchive::ExtractOptions withPassword = options;
+            withPassword.password = password;
+            return engine_.Extract(session, indices, withPassword, token, callbacks);
+        },
+        password);
 }
 
 void MainWindow::OnTest() {
     if (Busy() || !ShowsArchive()) return;
-    StartTask(QStringLiteral("正在测试压缩包"),
-              [this, session = session_.get(), indices = SelectedArchiveIndices()](
-                  const PelkArchive::CancellationToken& token, const PelkArchive::TaskCallbacks& callbacks) {
-                  return engine_.Test(session, indices, token, callbacks);
-              });
+    // A test decodes with the session's own password, which a run again brings up to date.
+    StartPasswordTask(
+        QStringLiteral("正在测试压缩包"),
+        [this, session = session_.get(), indices = SelectedArchiveIndices()](
+            const std::wstring&, const PelkArchive::CancellationToken& token,
+            const PelkArchive::TaskCallbacks& callbacks) {
+            return engine_.Test(session, indices, token, callbacks);
+        },
+        session_->password);
 }
 
 void MainWindow::OnDelete() {
@@ -183,13 +202,13 @@ void MainWindow::OnDelete() {
     const auto archive = session_->archivePath;
     const AfterTask after{QStringFromPath(archive), innerPrefix_, {}};
     session_.reset();  // the archive file is replaced
-    StartTask(
+    StartPasswordTask(
         QStringLiteral("正在更新压缩包"),
-        [this, archive, indices, password = archivePassword_](const PelkArchive::CancellationToken& token,
-                                                              const PelkArchive::TaskCallbacks& callbacks) {
+        [this, archive, indices](const std::wstring& password, const PelkArchive::CancellationToken& token,
+                                 const PelkArchive::TaskCallbacks& callbacks) {
             return engine_.Delete(archive, indices, password, token, callbacks);
         },
-        after);
+        archivePassword_, after);
 }
 
 void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {

@@ -28,6 +28,7 @@ public:
 void MainWindow::ShowComputer() {
     if (Busy()) return;
     location_ = LocationKind::Computer;
+    statusNote_.clear();
     CloseArchive();
     currentFolder_.clear();
     ShowRows(ListDrives());
@@ -44,6 +45,7 @@ void MainWindow::NavigateToFolder(const QString& path) {
         return;
     }
     location_ = LocationKind::Folder;
+    statusNote_.clear();
     CloseArchive();
     currentFolder_ = absolute;
     settings_.lastDirectory = absolute.toStdWString();
@@ -123,22 +125,26 @@ void MainWindow::OpenArchive(const QString& path, const std::wstring& password) 
         MessageBoxW(GetHWND(), L"7z.dll 未加载，无法打开压缩包。", L"Pelk压缩", MB_ICONERROR);
         return;
     }
+    const auto error = TryOpenArchive(path, password);
+    if (!error.Ok() && error.code != PelkArchive::ArchiveErrorCode::Cancelled)
+        MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
+}
+
+PelkArchive::ArchiveError MainWindow::TryOpenArchive(const QString& path, const std::wstring& password) {
     std::unique_ptr<PelkArchive::ArchiveSession> session;
     std::wstring used = password;
     const auto error = AttemptWithPassword(GetHWND(), used, [&](const std::wstring& attempt) {
         return engine_.Open(PathFromQString(path), session, attempt);
     });
-    if (error.code == PelkArchive::ArchiveErrorCode::Cancelled) return;
-    if (!error.Ok()) {
-        MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
-        return;
-    }
+    if (!error.Ok()) return error;
     session_ = std::move(session);
     location_ = LocationKind::Archive;
     innerPrefix_.clear();
     archivePassword_ = used;
     currentFolder_ = QFileInfo(QStringFromPath(session_->archivePath)).absolutePath();
+    statusNote_.clear();
     ListArchiveLevel();
+    return {};
 }
 
 void MainWindow::ListArchiveLevel() {

@@ -7,6 +7,8 @@
 #include <QTreeView>
 
 #include "app/pathtext.h"
+#include "dialogs/passworddialog.h"
+#include "dialogs/passwordretry.h"
 #include "dialogs/taskmessages.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/mainwindow.h"
@@ -58,15 +60,42 @@ PelkArchive::OverwriteDecision MainWindow::AskOverwrite(const std::filesystem::p
     }
 }
 
-void MainWindow::OnTaskFinished(const PelkArchive::ArchiveError& result) {
-    extractionSession_.reset();
-    SetTaskUi(false, {});
-    if (result.code == PelkArchive::ArchiveErrorCode::WrongPassword) archivePassword_.clear();
-    if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
-        MessageBoxW(GetHWND(), result.message, L"操作失败", MB_ICONERROR);
+void MainWindow::StartPasswordTask(const QString& title, PasswordWork work, const std::wstring& password,
+                                   AfterTask after) {
+    after.title = title;
+    after.retry = work;
+    StartTask(
+        title,
+        [work = std::move(work), password](const PelkArchive::CancellationToken& token,
+                                           const PelkArchive::TaskCallbacks& callbacks) {
+            return work(password, token, callbacks);
+        },
+        std::move(after));
 }
 
-void MainWindow::FollowTask(const PelkArchive::ArchiveError& result, const AfterTask& after) {
+void MainWindow::OnTaskFinished(const PelkArchive::ArchiveError&) {
+    SetTaskUi(false, {});
+}
+
+void MainWindow::FollowTask(PelkArchive::ArchiveError result, const AfterTask& after) {
+    if (result.code == PelkArchive::ArchiveErrorCode::WrongPassword) {
+        archivePassword_.clear();
+        if (after.retry) {
+            std::wstring entered;
+            if (PasswordDialog::Ask(GetHWND(), entered)) {
+                if (ShowsArchive() || !after.reopenArchive.isEmpty()) archivePassword_ = entered;
+                if (session_) session_->password = entered;  // a test reads the session's own
+                StartPasswordTask(after.title, after.retry, entered, after);
+                return;
+            }
+            result = kPasswordPromptDismissed;
+        }
+    }
+    extractionSession_.reset();
+    std::error_code ignored;
+    if (!after.stageRoot.empty()) std::filesystem::remove_all(after.stageRoot, ignored);
+    if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
+        MessageBoxW(GetHWND(), result.message, L"操作失败", MB_ICONERROR);
     if (!after.selectFile.isEmpty()) {
         if (result.Ok() && QFileInfo::exists(after.selectFile)) {
             NavigateToFolder(QFileInfo(after.selectFile).absolutePath());
@@ -79,9 +108,22 @@ void MainWindow::FollowTask(const PelkArchive::ArchiveError& result, const After
         NavigateToFolder(currentFolder_);
         return;
     }
-    OpenArchive(after.reopenArchive, archivePassword_);
-    if (!after.reopenLevel.isEmpty() && session_ && ArchiveHasFolder(session_->items, after.reopenLevel)) {
+    const PelkArchive::ArchiveError reopened = TryOpenArchive(after.reopenArchive, archivePassword_);
+    if (!reopened.Ok()) {
+        ShowReopenFailure(after.reopenArchive, reopened);
+        return;
+    }
+    if (!after.reopenLevel.isEmpty() && ArchiveHasFolder(session_->items, after.reopenLevel)) {
         innerPrefix_ = after.reopenLevel;
         ListArchiveLevel();
     }
+}
+
+void MainWindow::ShowReopenFailure(const QString& archive, const PelkArchive::ArchiveError& error) {
+    NavigateToFolder(QFileInfo(archive).absolutePath());
+    SelectItemByPath(archive);
+    statusNote_ = error.code == PelkArchive::ArchiveErrorCode::Cancelled
+                      ? QStringLiteral("未重新打开压缩包：没有输入密码")
+                      : QStringLiteral("无法重新打开压缩包：") + QString::fromStdWString(error.message);
+    UpdateStatusLine();
 }

@@ -147,6 +147,7 @@ void MainWindow::UpdateStatusLine() {
     if (!filter_.isEmpty()) text += QStringLiteral(" (%1/%2)").arg(visible).arg(allRows_.size());
     if (ShowsVolumeSet()) text += QStringLiteral(" · 分卷压缩包不支持添加或删除");
     if (ShowsArchive()) text += ProblemNote(session_->problems);
+    if (!statusNote_.isEmpty()) text += QStringLiteral(" · ") + statusNote_;
     auto* status = m_pm.FindControl<QLabel>(L"status");
     if (auto* elider = status ? StatusLineElider::Of(status) : nullptr)
         elider->SetText(text);

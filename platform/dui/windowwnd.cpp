@@ -41,10 +41,13 @@ protected:
         event->ignore();  // destruction is ours to do
         if (window_ && !window_->closing_ && window_->OnCloseRequest()) window_->Close(2);
     }
+    // A window takes no drag that started in it: what it would drop is already its own, and the
+    // data is made only for a drop (a short drag out of an archive view rewrote the archive).
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (window_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+        if (window_ && event->mimeData()->hasUrls() && !StartedHere(event)) event->acceptProposedAction();
     }
     void dropEvent(QDropEvent* event) override {
+        if (StartedHere(event)) return;
         std::vector<std::wstring> paths;
         for (const QUrl& url : event->mimeData()->urls()) {
             if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
@@ -58,6 +61,11 @@ protected:
     }
 
 private:
+    bool StartedHere(const QDropEvent* event) const {
+        const auto* source = qobject_cast<const QWidget*>(event->source());
+        return source && source->window() == this;
+    }
+
     CWindowWnd* window_;
 };
 

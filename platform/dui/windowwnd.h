@@ -62,7 +62,8 @@ protected:
     // closed never gets it.
     virtual void OnClosing() {}
     virtual void OnResize(int width, int height) { (void)width, (void)height; }
-    // Files dropped on a window that accepts drops (WM_DROPFILES), in drop order.
+    // Files dropped on a window that accepts drops (WM_DROPFILES), in drop order; never those of a
+    // drag that started in the same window.
     virtual void OnDropFiles(const std::vector<std::wstring>& paths) { (void)paths; }
     // While the handle is still valid, before the widget goes.
     virtual void OnDestroyWindow() {}
