@@ -4,6 +4,19 @@
 
 namespace Platform {
 
+namespace {
+
+// A selection without names is still handed over, as a list that ends at once: the receiver
+// decides what nothing means.
+HGLOBAL EmptyList() {
+    HGLOBAL block = Com::GlobalAllocZeroed(sizeof(DROPFILES) + 2 * sizeof(char16_t));
+    if (auto* header = static_cast<DROPFILES*>(Com::GlobalLock(block)))
+        *header = {sizeof(DROPFILES), 0, 0, 0, 1};
+    return block;
+}
+
+}  // namespace
+
 HRESULT HdropDataObject::QueryInterface(const GUID& iid, void** object) {
     return Com::AnswerInterface(iid, object, {{Com::IID_IUnknown, this}, {Com::IID_IDataObject, this}});
 }
@@ -25,7 +38,8 @@ HRESULT HdropDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
     *medium = {TYMED_NULL, nullptr, nullptr};
     if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
     HGLOBAL block = Com::BuildHdrop(paths_);
-    if (!block) return paths_.empty() ? E_FAIL : E_OUTOFMEMORY;
+    if (!block) block = EmptyList();
+    if (!block) return E_OUTOFMEMORY;
     *medium = {TYMED_HGLOBAL, block, nullptr};
     return S_OK;
 }

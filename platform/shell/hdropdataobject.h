@@ -1,5 +1,6 @@
 // The data object a host hands a context-menu handler: the selection as CF_HDROP and nothing else.
-// Each GetData returns a fresh block that the receiver releases. Reference counts are atomic.
+// Each GetData returns a fresh block that the receiver releases (empty paths are left out; with
+// none left the list is empty). Reference counts are atomic.
 #pragma once
 
 #include <atomic>
