@@ -8,7 +8,8 @@ registered for its class in the PelkCompress registry (PelkShellHost --register)
 request, so registering or unregistering takes effect at the next right-click.
 
 Install per user by linking this file into ~/.local/share/nautilus-python/extensions/ (see README).
-$PELK_SHELL_HOST_LIBRARY names another PelkShellHost.so (for tests).
+$PELK_SHELL_HOST_LIBRARY names another PelkShellHost.so (for tests); with $PELK_NAUTILUS_LOG set, each
+menu given to Nautilus and each invocation is appended to that file (for the real Nautilus check).
 """
 import ctypes
 import os
@@ -44,6 +45,13 @@ def load_host_library(path):
     api.pelk_shell_menu_free.restype = ctypes.c_int32
     api.pelk_shell_menu_free.argtypes = [ctypes.c_void_p]
     return api
+
+
+def log(line):
+    path = os.environ.get("PELK_NAUTILUS_LOG")
+    if path:
+        with open(path, "a", encoding="utf-8") as out:
+            out.write(line + "\n")
 
 
 def selection_paths(files):
@@ -118,6 +126,7 @@ class PelkCompressMenuProvider(GObject.GObject, Nautilus.MenuProvider):
             menu.close()
             return []
         self._keep(menu)
+        log("menu\t" + "\t".join(text for _, text, _ in menu.items))
         items = []
         for index, (verb, text, help_text) in enumerate(menu.items):
             item = Nautilus.MenuItem(name="PelkCompress::" + verb, label=text, tip=help_text)
@@ -129,4 +138,5 @@ class PelkCompressMenuProvider(GObject.GObject, Nautilus.MenuProvider):
         return []
 
     def _activate(self, _item, menu, index):
-        menu.invoke(index)
+        result = menu.invoke(index)
+        log("invoke\t%s\t%s" % (menu.items[index][1], "closed" if result is None else "0x%08X" % (result & 0xFFFFFFFF)))
