@@ -34,12 +34,31 @@ constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | 0x10000 /* 
 
 using Components = std::vector<std::wstring>;
 
+// The C library's Unicode case tables, released when the module holding this code is unloaded.
+class UnicodeLocale {
+public:
+    UnicodeLocale() : handle_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {}
+    ~UnicodeLocale() {
+        if (handle_) ::freelocale(handle_);
+    }
+    UnicodeLocale(const UnicodeLocale&) = delete;
+    UnicodeLocale& operator=(const UnicodeLocale&) = delete;
+
+    wchar_t Upper(wchar_t c) const {
+        if (handle_) return static_cast<wchar_t>(::towupper_l(c, handle_));
+        return c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c;
+    }
+
+private:
+    locale_t handle_;
+};
+
 // Windows compares key and value names by their upper-case forms, character by character.
 std::string Fold(std::wstring_view name) {
-    static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    static const UnicodeLocale unicode;
     std::wstring upper(name);
     for (wchar_t& c : upper)
-        c = unicode ? static_cast<wchar_t>(::towupper_l(c, unicode)) : (c < 128 ? std::towupper(c) : c);
+        c = unicode.Upper(c);
     return Utf8FromWide(upper);
 }
 
