@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string_view>
+#include <utility>
 
 #include "platform/com/hdrop.h"
 #include "platform/system/detachedprocess.h"
