@@ -1,8 +1,8 @@
 #include "mainwindow/filedropdataobject.h"
 
-#include <QString>
 #include <algorithm>
-#include <cstring>
+
+#include "platform/com/hdrop.h"
 
 namespace {
 
@@ -14,26 +14,6 @@ ULONG ReleaseAndDelete(Object* object, std::atomic<ULONG>& references) {
 }
 
 }  // namespace
-
-HGLOBAL FileDropDataObject::MakeHdrop(const std::vector<std::wstring>& paths) {
-    std::u16string list;
-    for (const auto& path : paths) {
-        if (path.empty()) continue;
-        const QString text = QString::fromStdWString(path);  // UTF-16, surrogate pairs included
-        list.append(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-        list.push_back(u'\0');
-    }
-    if (list.empty()) return nullptr;
-    list.push_back(u'\0');
-    const size_t size = sizeof(DROPFILES) + list.size() * sizeof(char16_t);
-    HGLOBAL block = Com::GlobalAllocZeroed(size);
-    auto* data = static_cast<unsigned char*>(Com::GlobalLock(block));
-    if (!data) return nullptr;
-    const DROPFILES header{sizeof(DROPFILES), 0, 0, 0, 1};
-    std::memcpy(data, &header, sizeof header);
-    std::memcpy(data + sizeof header, list.data(), list.size() * sizeof(char16_t));
-    return block;
-}
 
 HRESULT FileDropDataObject::QueryInterface(const GUID& iid, void** object) {
     return Com::AnswerInterface(iid, object, {{Com::IID_IUnknown, this}, {Com::IID_IDataObject, this}});
@@ -59,7 +39,7 @@ HRESULT FileDropDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
     }
     if (std::none_of(paths_.begin(), paths_.end(), [](const std::wstring& path) { return !path.empty(); }))
         return E_FAIL;
-    HGLOBAL block = MakeHdrop(paths_);
+    HGLOBAL block = Com::BuildHdrop(paths_);
     if (!block) return E_OUTOFMEMORY;
     *medium = {TYMED_HGLOBAL, block, nullptr};
     return S_OK;

@@ -17,8 +17,6 @@ public:
     explicit FileDropDataObject(Provider provider) : provider_(std::move(provider)) {}
 
     static FORMATETC HdropFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
-    // The CF_HDROP block for these paths (empty ones skipped); null when there are none.
-    static HGLOBAL MakeHdrop(const std::vector<std::wstring>& paths);
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
     ULONG AddRef() override { return ++references_; }

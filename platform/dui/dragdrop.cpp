@@ -9,23 +9,16 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-#include <cstring>
+
+#include "platform/com/hdrop.h"
 
 namespace {
 
-// Reads the file list of a CF_HDROP block.
+// The file list of a CF_HDROP block as URLs.
 QList<QUrl> UrlsOf(HGLOBAL block) {
     QList<QUrl> urls;
-    const auto* data = static_cast<const unsigned char*>(Com::GlobalLock(block));
-    if (!data) return urls;
-    DROPFILES header{};
-    std::memcpy(&header, data, sizeof header);
-    const auto* text = reinterpret_cast<const char16_t*>(data + header.pFiles);
-    while (*text) {
-        const QString path = QString::fromUtf16(text);
-        urls.append(QUrl::fromLocalFile(path));
-        text += path.size() + 1;
-    }
+    for (const std::wstring& path : Com::HdropPaths(block))
+        urls.append(QUrl::fromLocalFile(QString::fromStdWString(path)));
     return urls;
 }
 

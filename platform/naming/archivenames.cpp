@@ -37,6 +37,17 @@ bool IsNumberedVolumeName(const std::filesystem::path& path) {
     return extension != ".000";
 }
 
+std::filesystem::path FirstVolumePath(const std::filesystem::path& path) {
+    if (!IsNumberedVolumeName(path)) return path;
+    return std::filesystem::path(path).replace_extension(".001");
+}
+
+bool IsVolumeSetMember(const std::filesystem::path& path) {
+    if (!IsNumberedVolumeName(path)) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(FirstVolumePath(path), error) && !error;
+}
+
 std::filesystem::path ParentOrCurrentFolder(const std::filesystem::path& path) {
     const auto parent = WithoutTrailingSeparators(path).parent_path();
     return parent.empty() ? CurrentFolder() : parent;

@@ -10,6 +10,11 @@ namespace Platform {
 
 // "." and exactly three digits, but not ".000".
 bool IsNumberedVolumeName(const std::filesystem::path& path);
+// For a numbered name, the same name ending ".001"; any other path unchanged.
+std::filesystem::path FirstVolumePath(const std::filesystem::path& path);
+// A numbered name whose ".001" is an existing regular file, links followed (a status error counts
+// as false).
+bool IsVolumeSetMember(const std::filesystem::path& path);
 
 // The folder holding `path` (trailing separators ignored, the root kept); the current directory
 // when there is none.

@@ -106,6 +106,39 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
+std::u16string Utf16FromWide(std::wstring_view wide) {
+    std::u16string utf16;
+    utf16.reserve(wide.size());
+    for (wchar_t unit : wide) {
+        auto value = static_cast<char32_t>(unit);
+        if (value > 0x10FFFF) value = kReplacement;
+        if (value < 0x10000) {
+            utf16.push_back(static_cast<char16_t>(value));
+            continue;
+        }
+        value -= 0x10000;
+        utf16.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+        utf16.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+    }
+    return utf16;
+}
+
+std::wstring WideFromUtf16(std::u16string_view utf16) {
+    std::wstring wide;
+    wide.reserve(utf16.size());
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        const char32_t unit = utf16[i];
+        const char32_t next = i + 1 < utf16.size() ? utf16[i + 1] : 0;
+        if (unit >= 0xD800 && unit < 0xDC00 && next >= 0xDC00 && next <= 0xDFFF) {
+            wide.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
+            ++i;
+        } else {
+            wide.push_back(static_cast<wchar_t>(unit));
+        }
+    }
+    return wide;
+}
+
 std::filesystem::path PathFromWide(std::wstring_view wide) {
     return std::filesystem::path(Utf8FromWide(wide));
 }

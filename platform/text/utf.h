@@ -33,6 +33,13 @@ std::string Utf8FromWide(std::wstring_view wide);
 // True when `text` is valid UTF-8 (no surrogates, no overlong forms): what JSON files may hold.
 bool IsUtf8(std::string_view text);
 
+// UTF-16, as Windows data blocks (CF_HDROP) carry text: a character above U+FFFF becomes its
+// surrogate pair, a value above U+10FFFF becomes U+FFFD.
+std::u16string Utf16FromWide(std::wstring_view wide);
+// Combines surrogate pairs; a lone surrogate is kept as it is (Utf8FromWide writes its three-byte
+// form), so no unit is lost.
+std::wstring WideFromUtf16(std::u16string_view utf16);
+
 std::filesystem::path PathFromWide(std::wstring_view wide);
 std::wstring WideFromPath(const std::filesystem::path& path);
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/archiveengine.h"
-#include "engine/volumenames.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -131,20 +130,6 @@ TEST_F(OpenTest, NumberedNamesWithoutASet) {
     std::filesystem::copy_file(dir / "real.tar", dir / "tar.001");
     EXPECT_EQ(Open(dir / "tar.001").code, ArchiveErrorCode::NotArchive)
         << "a lone .001 is tried as 7z and zip only";
-}
-
-TEST(VolumeNames, NumberedExtensions) {
-    const struct {
-        const char* path;
-        bool numbered;
-        const char* first;
-    } rows[] = {{"/a/x.7z.003", true, "/a/x.7z.001"}, {"/a/x.001", true, "/a/x.001"},
-                {"/a/x.000", false, "/a/x.000"},      {"/a/x.0001", false, "/a/x.0001"},
-                {"/a/x.7z", false, "/a/x.7z"},        {"/a/x.12a", false, "/a/x.12a"}};
-    for (const auto& row : rows) {
-        EXPECT_EQ(IsNumberedVolumeName(row.path), row.numbered) << row.path;
-        EXPECT_EQ(FirstVolumePath(row.path), std::filesystem::path(row.first)) << row.path;
-    }
 }
 
 }  // namespace

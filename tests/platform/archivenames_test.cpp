@@ -40,4 +40,32 @@ TEST(ArchiveNames, QuickZipNames) {
     EXPECT_EQ(DefaultArchiveBaseName(Paths{dir / "a/"}), std::filesystem::path("a"));
 }
 
+TEST(VolumeNames, NumberedExtensions) {
+    const struct {
+        const char* path;
+        bool numbered;
+        const char* first;
+    } rows[] = {{"/a/x.7z.003", true, "/a/x.7z.001"}, {"/a/x.001", true, "/a/x.001"},
+                {"/a/x.000", false, "/a/x.000"},      {"/a/x.0001", false, "/a/x.0001"},
+                {"/a/x.7z", false, "/a/x.7z"},        {"/a/x.12a", false, "/a/x.12a"}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsNumberedVolumeName(row.path), row.numbered) << row.path;
+        EXPECT_EQ(FirstVolumePath(row.path), std::filesystem::path(row.first)) << row.path;
+    }
+}
+
+TEST(VolumeNames, MembershipNeedsARegularFirstVolume) {
+    PelkTest::TempDir dir;
+    PelkTest::WriteFile(dir / "set.7z.001", "1");
+    PelkTest::WriteFile(dir / "real.bin", "x");
+    std::filesystem::create_directory(dir / "folder.7z.001");
+    std::filesystem::create_symlink(dir / "real.bin", dir / "linked.7z.001");
+    EXPECT_TRUE(IsVolumeSetMember(dir / "set.7z.003")) << "the member itself need not exist";
+    EXPECT_TRUE(IsVolumeSetMember(dir / "set.7z.001"));
+    EXPECT_TRUE(IsVolumeSetMember(dir / "linked.7z.002")) << "a link to a file is followed";
+    EXPECT_FALSE(IsVolumeSetMember(dir / "folder.7z.002"));
+    EXPECT_FALSE(IsVolumeSetMember(dir / "missing.7z.002"));
+    EXPECT_FALSE(IsVolumeSetMember(dir / "set.7z.000"));
+}
+
 }  // namespace
