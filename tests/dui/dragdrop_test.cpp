@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dui/windowimplbase.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -132,7 +133,7 @@ protected:
 
 // What the user does during the drag, in screen coordinates: the source window is at (0, 0), the
 // target at (300, 0), both 200 by 200.
-enum class Step { MoveOverSource, MoveOverTarget, Escape, Release };
+enum class Step { MoveOverSource, MoveOverTarget, Escape, Release, ReleaseOverSource };
 
 QEvent* EventFor(Step step) {
     const QPointF overSource(50, 50), overTarget(350, 50);
@@ -147,6 +148,9 @@ QEvent* EventFor(Step step) {
             return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         case Step::Release:
             return new QMouseEvent(QEvent::MouseButtonRelease, overTarget, overTarget, Qt::LeftButton,
+                                   Qt::NoButton, Qt::NoModifier);
+        case Step::ReleaseOverSource:
+            return new QMouseEvent(QEvent::MouseButtonRelease, overSource, overSource, Qt::LeftButton,
                                    Qt::NoButton, Qt::NoModifier);
     }
     return nullptr;
@@ -267,6 +271,54 @@ TEST_F(DragDropTest, MissingPartsAreRefused) {
     EXPECT_EQ(DoDragDrop(nullptr, data, &dropSource, DROPEFFECT_COPY, &effect), E_INVALIDARG);
     EXPECT_EQ(DoDragDrop(&source, data, nullptr, DROPEFFECT_COPY, &effect), E_INVALIDARG);
     EXPECT_EQ(DoDragDrop(&source, data, &dropSource, DROPEFFECT_COPY, nullptr), E_INVALIDARG);
+}
+
+// A skin window that accepts drops and counts the files dropped on it.
+class DropCountingWindow final : public WindowImplBase {
+public:
+    int drops = 0;
+
+protected:
+    std::wstring GetSkinFile() const override { return L"pelkcompress/none.xml"; }
+    std::wstring GetWindowClassName() const override { return L"PelkCompressDropProbe"; }
+    void OnDropFiles(const std::vector<std::wstring>&) override { ++drops; }
+};
+
+// A short drag out of an archive view released on its own window dropped the extracted rows back
+// into the same archive (which was rewritten): a window takes no drag that started in it, and the
+// data is never made.
+TEST(WindowDrop, AWindowTakesNoDragThatStartedInIt) {
+    DropCountingWindow window;
+    window.Create(nullptr, L"probe", WS_POPUP, 0, 0, 0, 200, 200);
+    window.ShowWindow(true);
+    window.Widget()->setAcceptDrops(true);
+    auto* list = new QWidget(window.Widget());
+    list->setGeometry(0, 0, 200, 200);
+    list->show();
+    auto* data = new OneFileDataObject(u"/srv/拖出/清单.txt");
+    ScriptedDropSource dropSource({S_OK, DRAGDROP_S_DROP});
+    QObject script;
+    std::function<void()> playWhenRunning;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    playWhenRunning = [&] {
+        if (dropSource.feedback.empty() && std::chrono::steady_clock::now() < deadline) {
+            QTimer::singleShot(0, &script, playWhenRunning);
+            return;
+        }
+        for (Step step : {Step::MoveOverSource, Step::ReleaseOverSource})
+            QCoreApplication::postEvent(list, EventFor(step));
+        QMetaObject::invokeMethod(
+            &script, [] { QDrag::cancel(); }, Qt::QueuedConnection);
+    };
+    QTimer::singleShot(0, &script, playWhenRunning);
+    DWORD effect = DROPEFFECT_COPY;
+    DoDragDrop(list, data, &dropSource, DROPEFFECT_COPY, &effect);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.drops, 0);
+    EXPECT_EQ(data->Requests(), 0) << "nothing was extracted for it";
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    data->Release();
+    window.Close(1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -623,6 +624,146 @@ TEST_F(MainWindowTest, DroppedFilesOnAFolderBecomeAnArchiveInTheFormatItsNameSay
         ASSERT_TRUE(LoadedEngine().Open(dir / "files" / c.written, session, L"").Ok());
         EXPECT_EQ(session->formatName, c.format);
     }
+}
+
+// Answers a file picker with `file` typed into its name box, taken as it stands.
+DialogAnswer PickFile(const std::filesystem::path& file) {
+    return [file](QWidget* picker) {
+        Find(picker, "fileNameEdit")->setProperty("text", Q(file));
+        QMetaObject::invokeMethod(picker, "done", Q_ARG(int, QDialog::Accepted));
+    };
+}
+
+DialogAnswer Dismiss() {
+    return [](QWidget* dialog) { dialog->close(); };
+}
+
+QString StatusLine(MainWindow& main) {
+    return Find(main.Widget(), "status")->toolTip();  // the whole line; the label may be elided
+}
+
+// Adding into an encrypted archive keeps its password and encryption (the dialog's empty password
+// replaced the archive's): the dialog shows only what applies, and an add that needs the password
+// asks for it and runs again.
+TEST_F(MainWindowTest, AddIntoAnEncryptedArchiveKeepsItsPasswordAndEncryption) {
+    struct Case {
+        const char* name;
+        bool namesEncrypted;
+        int prompts;
+        const wchar_t* method;
+    };
+    MakeArchive("names.7z", L"Good", true);
+    MakeArchive("data.7z", L"Good", false);
+    Make7zz(dir / "tree", "../zipcrypto.zip", {"docs"}, {"-tzip", "-pGood", "-mem=ZipCrypto"});
+    WriteFile(dir / "new/new.txt", "new");
+    for (const Case& c : {Case{"names.7z", true, 0, L"7zAES"}, Case{"data.7z", false, 1, L"7zAES"},
+                          Case{"zipcrypto.zip", false, 1, L"ZipCrypto"}}) {
+        SCOPED_TRACE(c.name);
+        const auto archive = dir / c.name;
+        MainWindow& main = Open();
+        main.OpenArchive(Q(archive), c.namesEncrypted ? L"Good" : L"");
+        ASSERT_NE(main.Session(), nullptr);
+        bool onlyWhatApplies = false;
+        MessageBoxRecorder boxes;
+        DialogAnswerer dialogs(
+            {{"PelkCompressFilePicker", PickFile(dir / "new/new.txt")},
+             {"PelkCompressCreateDialog",
+              [&](QWidget* dialog) {
+                  onlyWhatApplies =
+                      Find(dialog, "level")->isVisible() && Find(dialog, "add_note")->isVisible();
+                  for (const char* hidden : {"filename", "format", "volume", "password", "browse"})
+                      onlyWhatApplies = onlyWhatApplies && !Find(dialog, hidden)->isVisible();
+                  ClickButton(dialog, "ok");
+              }},
+             {"PelkCompressPasswordDialog", EnterPassword("Good")}});
+        Click("add");
+        WaitForTask(main);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_TRUE(onlyWhatApplies);
+        EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), c.prompts);
+        std::unique_ptr<PelkArchive::ArchiveSession> session;
+        EXPECT_EQ(
+            LoadedEngine().Open(archive, session, L"").code == PelkArchive::ArchiveErrorCode::WrongPassword,
+            c.namesEncrypted);
+        ASSERT_TRUE(LoadedEngine().Open(archive, session, L"Good").Ok());
+        const auto added =
+            std::find_if(session->items.begin(), session->items.end(),
+                         [](const PelkArchive::ArchiveItem& item) { return item.path == L"new.txt"; });
+        ASSERT_NE(added, session->items.end());
+        EXPECT_TRUE(added->isEncrypted);
+        EXPECT_NE(added->method.find(c.method), std::wstring::npos)
+            << std::string(added->method.begin(), added->method.end());
+        PelkArchive::ExtractOptions options;
+        options.destination = dir / "out" / c.name;
+        options.password = L"Good";
+        ASSERT_TRUE(LoadedEngine().Extract(session.get(), {added->index}, options, {}, {}).Ok());
+        EXPECT_EQ(ReadFile(dir / "out" / c.name / "new.txt"), "new");
+    }
+}
+
+// A test of encrypted data with plain names asks for the password and runs again (it failed with
+// "The archive password is incorrect"); a dismissed prompt ends quietly.
+TEST_F(MainWindowTest, TestAsksForThePasswordOfEncryptedData) {
+    const auto archive = MakeArchive("data.7z", L"Good", false);
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    MessageBoxRecorder boxes;
+    {
+        DialogAnswerer dialogs({{"PelkCompressPasswordDialog", Dismiss()}});
+        Click("test");
+        WaitForTask(main);
+        EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a dismissed prompt ends quietly";
+    DialogAnswerer dialogs({{"PelkCompressPasswordDialog", EnterPassword("Good")}});
+    Click("test");
+    WaitForTask(main);
+    Click("test");
+    WaitForTask(main);
+    EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1) << "the password is known from then on";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A reopen after a task whose password prompt is dismissed shows the archive's folder with the
+// archive selected and says why (the closed archive's rows stayed, and nothing worked until "↑").
+TEST_F(MainWindowTest, ADismissedReopenShowsTheFolderAndSaysWhy) {
+    const auto archive = MakeArchive("names.7z", L"Good", true);
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"Good");
+    std::filesystem::rename(MakeArchive("other.7z", L"Other", true), archive);  // behind the window's back
+    SelectRow(0);
+    MessageBoxRecorder boxes(IDYES);
+    DialogAnswerer dialogs({{"PelkCompressPasswordDialog", Dismiss()}});
+    Click("delete");
+    WaitForTask(main);
+    EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 2) << "once to run again, once to reopen";
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << "only the question before deleting";
+    EXPECT_EQ(main.Location(), LocationKind::Folder);
+    EXPECT_EQ(main.SelectedPaths(), std::vector<QString>{Q(archive)});
+    EXPECT_TRUE(StatusLine(main).contains(QStringLiteral("未重新打开压缩包")))
+        << StatusLine(main).toStdString();
+    EXPECT_TRUE(Enabled("fileListDetails"));
+}
+
+// An archive cut into volumes is shown and selected by its first volume after it is made, as a
+// single archive is (nothing was selected).
+TEST_F(MainWindowTest, AnArchiveCutIntoVolumesIsSelectedByItsFirstVolume) {
+    WriteFile(dir / "files/big.bin", RandomBytes(5000, 3));
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir / "files"));
+    const auto& rows = main.VisibleRows();
+    const auto big =
+        std::find_if(rows.begin(), rows.end(), [](const ListItem& row) { return row.name == "big.bin"; });
+    ASSERT_NE(big, rows.end());
+    SelectRow(static_cast<int>(big - rows.begin()));
+    DialogAnswerer dialogs({{"PelkCompressCreateDialog", [](QWidget* dialog) {
+                                 TypeInto(dialog, "volume_input", QStringLiteral("1 KB"));
+                                 ClickButton(dialog, "ok");
+                             }}});
+    Click("add");
+    WaitForTask(main);
+    ASSERT_TRUE(std::filesystem::exists(dir / "files/big.zip.002"));
+    EXPECT_EQ(main.SelectedPaths(), std::vector<QString>{Q(dir / "files/big.zip.001")});
 }
 
 TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
