@@ -99,6 +99,17 @@ private:
         PasswordWork retry;
         std::filesystem::path stageRoot;  // an add's stage, kept for a run again, removed at the end
     };
+    static AfterTask ReopenAfterTask(QString archive, QString level) {
+        AfterTask after;
+        after.reopenArchive = std::move(archive);
+        after.reopenLevel = std::move(level);
+        return after;
+    }
+    static AfterTask SelectAfterTask(QString file) {
+        AfterTask after;
+        after.selectFile = std::move(file);
+        return after;
+    }
 
     // Set-up (mainwindow.cpp).
     void CreateFileList();

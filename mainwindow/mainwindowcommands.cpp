@@ -77,7 +77,7 @@ void MainWindow::CreateArchive(const std::filesystem::path& output,
                                          const PelkArchive::TaskCallbacks& callbacks) {
             return engine_.Create(output, sources, options, token, callbacks);
         },
-        AfterTask{{}, {}, QStringFromPath(PelkArchive::FirstWrittenFile(output, options.volumeSize))});
+        SelectAfterTask(QStringFromPath(PelkArchive::FirstWrittenFile(output, options.volumeSize))));
 }
 
 void MainWindow::AddToOpenArchive(const std::vector<std::filesystem::path>& sources,
@@ -89,7 +89,7 @@ void MainWindow::AddToOpenArchive(const std::vector<std::filesystem::path>& sour
         return;
     }
     const auto archive = session_->archivePath;
-    AfterTask after{QStringFromPath(archive), innerPrefix_, {}};
+    AfterTask after = ReopenAfterTask(QStringFromPath(archive), innerPrefix_);
     session_.reset();  // the archive file is replaced
     after.stageRoot = staged.stageRoot;
     StartPasswordTask(
@@ -200,7 +200,7 @@ void MainWindow::OnDelete() {
                     MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
     const auto archive = session_->archivePath;
-    const AfterTask after{QStringFromPath(archive), innerPrefix_, {}};
+    const AfterTask after = ReopenAfterTask(QStringFromPath(archive), innerPrefix_);
     session_.reset();  // the archive file is replaced
     StartPasswordTask(
         QStringLiteral("正在更新压缩包"),
