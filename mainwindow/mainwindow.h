@@ -93,8 +93,8 @@ private:
         QString reopenArchive;  // the archive the task rewrote: open it again...
         QString reopenLevel;    // ...at this level while it still exists
         QString selectFile;     // a new archive: show its folder with it selected
-        // A task that ended with code WrongPassword asks for the password and runs this again with
-        // it, under `title`, as opening does; a dismissed prompt ends quietly.
+        // A task run without a password that ended with code WrongPassword asks for one and runs
+        // this again with it, under `title`, as opening does; a dismissed prompt ends quietly.
         QString title;
         PasswordWork retry;
         std::filesystem::path stageRoot;  // an add's stage, kept for a run again, removed at the end

@@ -62,8 +62,10 @@ PelkArchive::OverwriteDecision MainWindow::AskOverwrite(const std::filesystem::p
 
 void MainWindow::StartPasswordTask(const QString& title, PasswordWork work, const std::wstring& password,
                                    AfterTask after) {
+    // As opening does: a run made without a password asks for one and runs again; a password that
+    // was given and is wrong is the run's own answer.
     after.title = title;
-    after.retry = work;
+    after.retry = password.empty() ? work : PasswordWork();
     StartTask(
         title,
         [work = std::move(work), password](const PelkArchive::CancellationToken& token,

@@ -726,6 +726,7 @@ TEST_F(MainWindowTest, TestAsksForThePasswordOfEncryptedData) {
 
 // A reopen after a task whose password prompt is dismissed shows the archive's folder with the
 // archive selected and says why (the closed archive's rows stayed, and nothing worked until "↑").
+// The archive is replaced behind the window by one with another password, so the delete fails.
 TEST_F(MainWindowTest, ADismissedReopenShowsTheFolderAndSaysWhy) {
     const auto archive = MakeArchive("names.7z", L"Good", true);
     MainWindow& main = Open();
@@ -736,8 +737,10 @@ TEST_F(MainWindowTest, ADismissedReopenShowsTheFolderAndSaysWhy) {
     DialogAnswerer dialogs({{"PelkCompressPasswordDialog", Dismiss()}});
     Click("delete");
     WaitForTask(main);
-    EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 2) << "once to run again, once to reopen";
-    EXPECT_EQ(boxes.Boxes().size(), 1u) << "only the question before deleting";
+    EXPECT_EQ(dialogs.Count("PelkCompressPasswordDialog"), 1)
+        << "the reopen asks; the given password was wrong";
+    ASSERT_EQ(boxes.Boxes().size(), 2u) << "the question before deleting, then the failure";
+    EXPECT_EQ(boxes.Boxes()[1].caption, L"操作失败");
     EXPECT_EQ(main.Location(), LocationKind::Folder);
     EXPECT_EQ(main.SelectedPaths(), std::vector<QString>{Q(archive)});
     EXPECT_TRUE(StatusLine(main).contains(QStringLiteral("未重新打开压缩包")))
