@@ -6,6 +6,7 @@
 #include <QTreeView>
 
 #include "app/pathtext.h"
+#include "dialogs/archiveerrorbox.h"
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passwordretry.h"
@@ -117,7 +118,7 @@ void MainWindow::OnExtract() {
         });
         if (error.code == PelkArchive::ArchiveErrorCode::Cancelled) return;
         if (!error.Ok()) {
-            MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
+            ShowArchiveError(GetHWND(), L"无法打开压缩包", error, PathFromQString(*archive));
             return;
         }
         session = extractionSession_.get();
@@ -264,7 +265,7 @@ std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& row
     std::error_code ignored;
     if (!result.Ok()) {
         std::filesystem::remove_all(folder, ignored);
-        MessageBoxW(GetHWND(), result.message, L"拖拽导出失败", MB_ICONERROR);
+        ShowArchiveError(GetHWND(), L"拖拽导出失败", result, session_->archivePath);
         return {};
     }
     if (!password.empty()) archivePassword_ = password;

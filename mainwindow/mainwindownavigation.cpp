@@ -6,6 +6,7 @@
 
 #include "app/displayformat.h"
 #include "app/pathtext.h"
+#include "dialogs/archiveerrorbox.h"
 #include "dialogs/passwordretry.h"
 #include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
@@ -130,7 +131,7 @@ void MainWindow::OpenArchive(const QString& path, const std::wstring& password) 
     });
     if (error.code == PelkArchive::ArchiveErrorCode::Cancelled) return;
     if (!error.Ok()) {
-        MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
+        ShowArchiveError(GetHWND(), L"无法打开压缩包", error, PathFromQString(path));
         return;
     }
     session_ = std::move(session);

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include "app/pathtext.h"
+#include "dialogs/archiveerrorbox.h"
 #include "dialogs/taskmessages.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/mainwindow.h"
@@ -59,11 +60,15 @@ PelkArchive::OverwriteDecision MainWindow::AskOverwrite(const std::filesystem::p
 }
 
 void MainWindow::OnTaskFinished(const PelkArchive::ArchiveError& result) {
+    // The archive the task read, when it still is open; an add or a new archive names its output
+    // in the detail.
+    const auto* read = extractionSession_ ? extractionSession_.get() : session_.get();
+    const std::filesystem::path subject = read ? read->archivePath : std::filesystem::path();
     extractionSession_.reset();
     SetTaskUi(false, {});
     if (result.code == PelkArchive::ArchiveErrorCode::WrongPassword) archivePassword_.clear();
     if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
-        MessageBoxW(GetHWND(), result.message, L"操作失败", MB_ICONERROR);
+        ShowArchiveError(GetHWND(), L"操作失败", result, subject);
 }
 
 void MainWindow::FollowTask(const PelkArchive::ArchiveError& result, const AfterTask& after) {

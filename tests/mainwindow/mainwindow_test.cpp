@@ -222,7 +222,8 @@ TEST_F(MainWindowTest, AsksForThePasswordAndReportsAWrongOne) {
     main.OpenArchive(Q(archive), L"");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"无法打开压缩包");
-    EXPECT_EQ(boxes.Boxes()[0].text, L"Archive cannot be opened with this password");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"密码错误，请检查后重试。\n" + archive.wstring());
+    EXPECT_EQ(boxes.Boxes()[0].detail, L"Archive cannot be opened with this password");
     EXPECT_EQ(main.Location(), LocationKind::Folder) << "the previous location stays";
 }
 
@@ -307,7 +308,9 @@ TEST_F(MainWindowTest, TestReportsBrokenArchivesAndStaysQuietOnGoodOnes) {
     WaitForTask(main);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"操作失败");
-    EXPECT_EQ(boxes.Boxes()[0].text, L"Archive extraction or test failed");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"压缩包数据有误，文件可能已损坏或不完整。\n" + (dir / "bad.zip").wstring());
+    EXPECT_EQ(boxes.Boxes()[0].detail, L"Archive extraction or test failed");
 }
 
 TEST_F(MainWindowTest, DeleteInAFolderMovesToTheTrashAfterAsking) {
@@ -436,7 +439,8 @@ TEST_F(MainWindowTest, AWrongPasswordIsForgottenAndAskedAgain) {
     }
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"操作失败");
-    EXPECT_EQ(boxes.Boxes()[0].text, L"The archive password is incorrect");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"密码错误，请检查后重试。\n" + archive.wstring());
+    EXPECT_EQ(boxes.Boxes()[0].detail, L"The archive password is incorrect");
     {
         DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")},
                                 {"PelkCompressPasswordDialog", EnterPassword("Good")}});
