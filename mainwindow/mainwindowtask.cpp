@@ -48,14 +48,19 @@ void MainWindow::ShowTaskNotice(const std::wstring& text) {
 }
 
 PelkArchive::OverwriteDecision MainWindow::AskOverwrite(const std::filesystem::path& path) {
-    const std::wstring text = L"文件已存在：\n" + Platform::WideFromPath(path) + L"\n\n是否覆盖？";
-    switch (MessageBoxW(GetHWND(), text, L"解压冲突", MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    using PelkArchive::OverwriteDecision;
+    MessageBoxRecord box{.owner = GetHWND(),
+                         .text = L"文件已存在：\n" + Platform::WideFromPath(path) + L"\n\n是否覆盖？",
+                         .caption = L"解压冲突",
+                         .type = MB_ICONQUESTION | MB_YESNOCANCEL,
+                         .checkLabel = L"对其余冲突执行相同操作"};
+    switch (ShowMessageBox(box)) {
         case IDYES:
-            return PelkArchive::OverwriteDecision::Overwrite;
+            return box.checked ? OverwriteDecision::OverwriteAll : OverwriteDecision::Overwrite;
         case IDNO:
-            return PelkArchive::OverwriteDecision::Skip;
+            return box.checked ? OverwriteDecision::SkipAll : OverwriteDecision::Skip;
         default:
-            return PelkArchive::OverwriteDecision::Cancel;
+            return OverwriteDecision::Cancel;
     }
 }
 
