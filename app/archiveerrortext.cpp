@@ -1,5 +1,7 @@
 #include "app/archiveerrortext.h"
 
+#include <system_error>
+
 #include "platform/naming/archivenames.h"
 #include "platform/text/utf.h"
 
@@ -76,6 +78,9 @@ std::wstring ArchiveErrorSentence(const PelkArchive::ArchiveError& error,
 ArchiveErrorText DescribeArchiveError(const PelkArchive::ArchiveError& error,
                                       const std::filesystem::path& subject) {
     ArchiveErrorText described{ArchiveErrorSentence(error, subject), error.message};
-    if (!subject.empty()) described.text += L"\n" + Platform::WideFromPath(subject);
+    if (subject.empty()) return described;
+    std::error_code ignored;  // a path that cannot be made absolute is named as it was given
+    const std::filesystem::path absolute = std::filesystem::absolute(subject, ignored);
+    described.text += L"\n" + Platform::WideFromPath(absolute.empty() ? subject : absolute);
     return described;
 }

@@ -21,6 +21,6 @@ std::wstring ArchiveErrorSentence(const PelkArchive::ArchiveError& error,
                                   const std::filesystem::path& subject = {});
 
 // The sentence with `subject` (the archive or file the operation was about; empty when none helps)
-// on its own line, and the engine's message as the detail.
+// on its own line as an absolute path, and the engine's message as the detail.
 ArchiveErrorText DescribeArchiveError(const PelkArchive::ArchiveError& error,
                                       const std::filesystem::path& subject = {});

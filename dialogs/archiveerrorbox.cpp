@@ -6,10 +6,11 @@
 void ShowArchiveError(HWND owner, const std::wstring& caption, const PelkArchive::ArchiveError& error,
                       const std::filesystem::path& subject) {
     const ArchiveErrorText described = DescribeArchiveError(error, subject);
-    MessageBoxRecord box{.owner = owner,
-                         .text = described.text,
-                         .caption = caption,
-                         .type = MB_ICONERROR,
-                         .detail = described.detail};
+    MessageBoxRecord box;
+    box.owner = owner;
+    box.text = described.text;
+    box.caption = caption;
+    box.type = MB_ICONERROR;
+    box.detail = described.detail;
     ShowMessageBox(box);
 }

@@ -49,11 +49,12 @@ void MainWindow::ShowTaskNotice(const std::wstring& text) {
 
 PelkArchive::OverwriteDecision MainWindow::AskOverwrite(const std::filesystem::path& path) {
     using PelkArchive::OverwriteDecision;
-    MessageBoxRecord box{.owner = GetHWND(),
-                         .text = L"文件已存在：\n" + Platform::WideFromPath(path) + L"\n\n是否覆盖？",
-                         .caption = L"解压冲突",
-                         .type = MB_ICONQUESTION | MB_YESNOCANCEL,
-                         .checkLabel = L"对其余冲突执行相同操作"};
+    MessageBoxRecord box;
+    box.owner = GetHWND();
+    box.text = L"文件已存在：\n" + Platform::WideFromPath(path) + L"\n\n是否覆盖？";
+    box.caption = L"解压冲突";
+    box.type = MB_ICONQUESTION | MB_YESNOCANCEL;
+    box.checkLabel = L"对其余冲突执行相同操作";
     switch (ShowMessageBox(box)) {
         case IDYES:
             return box.checked ? OverwriteDecision::OverwriteAll : OverwriteDecision::Overwrite;

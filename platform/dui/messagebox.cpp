@@ -46,7 +46,11 @@ void SetMessageBoxAnswerer(std::function<int(MessageBoxRecord&)> answerer) {
 }
 
 int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
-    MessageBoxRecord box{.owner = owner, .text = text, .caption = caption, .type = type};
+    MessageBoxRecord box;
+    box.owner = owner;
+    box.text = text;
+    box.caption = caption;
+    box.type = type;
     return ShowMessageBox(box);
 }
 

@@ -129,6 +129,10 @@ TEST(ArchiveErrorText, TheSubjectFollowsTheSentenceAndTheEnglishIsTheDetail) {
     const ArchiveErrorText withPath = DescribeArchiveError(error, "/home/u/资料/secret.7z");
     EXPECT_EQ(withPath.text, ArchiveErrorSentence(error) + L"\n/home/u/资料/secret.7z");
     EXPECT_EQ(withPath.detail, L"Archive cannot be opened with this password");
+    EXPECT_EQ(
+        DescribeArchiveError(error, "given/secret.7z").text,
+        ArchiveErrorSentence(error) + L"\n" + (std::filesystem::current_path() / "given/secret.7z").wstring())
+        << "a path given relative to the working folder is named in full";
     const ArchiveErrorText withoutPath = DescribeArchiveError(error);
     EXPECT_EQ(withoutPath.text, ArchiveErrorSentence(error));
     EXPECT_EQ(withoutPath.detail, error.message);

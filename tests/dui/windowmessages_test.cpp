@@ -134,11 +134,12 @@ TEST(MessageBox, ShowsItsDetailAndCheckBoxAndReportsTheTick) {
             if (button->text() == QStringLiteral("否")) button->click();
         }
     });
-    MessageBoxRecord record{.text = L"文件已存在：\n<b>a.txt</b>",
-                            .caption = L"解压冲突",
-                            .type = MB_YESNOCANCEL | MB_ICONQUESTION,
-                            .detail = L"Cannot write output: /x",
-                            .checkLabel = L"对其余冲突执行相同操作"};
+    MessageBoxRecord record;
+    record.text = L"文件已存在：\n<b>a.txt</b>";
+    record.caption = L"解压冲突";
+    record.type = MB_YESNOCANCEL | MB_ICONQUESTION;
+    record.detail = L"Cannot write output: /x";
+    record.checkLabel = L"对其余冲突执行相同操作";
     EXPECT_EQ(ShowMessageBox(record), IDNO);
     EXPECT_TRUE(record.checked);
     EXPECT_EQ(shownText, QStringLiteral("文件已存在：\n<b>a.txt</b>"));
