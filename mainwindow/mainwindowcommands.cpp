@@ -209,7 +209,7 @@ void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
     }
     if (detailsView_) detailsView_->clearSelection();
     PelkArchive::ArchiveFormat format = PelkArchive::ArchiveFormat::Zip;
-    const auto output = ChooseArchiveToCreate(Widget(), PickerFolder(), *m_pm.GetDPIObj(), format);
+    const auto output = ChooseArchiveToCreate(Widget(), PickerFolder(), *m_pm.GetDPIObj(), paths, format);
     if (!output) return;
     PelkArchive::CompressionOptions options;
     options.format = format;
