@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -12,6 +11,7 @@
 
 #include "app/displayformat.h"
 #include "app/pathtext.h"
+#include "dialogs/filepicker.h"
 #include "dialogs/volumesize.h"
 #include "engine/volumelimit.h"
 #include "platform/dui/messagebox.h"
@@ -136,8 +136,8 @@ void CompressionDialog::ShowSaveFolder() {
 }
 
 void CompressionDialog::Browse() {
-    const QString picked = QFileDialog::getExistingDirectory(Widget(), QStringLiteral("选择保存目录"),
-                                                             QStringFromPath(saveFolder_));
+    const QString picked = ChooseFolder(Widget(), QStringLiteral("选择保存目录"),
+                                        QStringFromPath(saveFolder_), *m_pm.GetDPIObj());
     if (picked.isEmpty()) return;
     saveFolder_ = PathFromQString(picked);
     ShowSaveFolder();

@@ -1,11 +1,12 @@
 #include "dialogs/extractdialog.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QStorageInfo>
 #include <system_error>
 
 #include "app/displayformat.h"
+#include "app/pathtext.h"
+#include "dialogs/filepicker.h"
 #include "platform/dui/messagebox.h"
 #include "platform/text/utf.h"
 
@@ -51,10 +52,10 @@ void ExtractDialog::ShowFreeSpace() {
 
 void ExtractDialog::Browse() {
     const auto start = NearestExistingFolder(destination_);
-    const QString picked = QFileDialog::getExistingDirectory(Widget(), QStringLiteral("选择解压目录"),
-                                                             QString::fromStdString(start.string()));
+    const QString picked =
+        ChooseFolder(Widget(), QStringLiteral("选择解压目录"), QStringFromPath(start), *m_pm.GetDPIObj());
     if (picked.isEmpty()) return;
-    destination_ = std::filesystem::path(picked.toStdString());
+    destination_ = PathFromQString(picked);
     ShowDestination();
     ShowFreeSpace();
 }

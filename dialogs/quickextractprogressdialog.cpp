@@ -11,7 +11,7 @@
 QuickExtractProgressDialog::QuickExtractProgressDialog(std::filesystem::path archivePath,
                                                        std::filesystem::path destination)
     : QuickProgressDialog({TaskMessage::kQuickExtractProgress, TaskMessage::kQuickExtractFinished},
-                          L"解压失败", L"解压速度: "),
+                          L"解压失败", L"解压速度: ", archivePath),
       archivePath_(std::move(archivePath)),
       destination_(std::move(destination)) {}
 
@@ -20,7 +20,7 @@ void QuickExtractProgressDialog::Start() {
                   L"解压到: " + ShortenFront(QStringFromPath(destination_), 62).toStdWString());
     std::error_code statusError;
     if (!std::filesystem::exists(std::filesystem::status(archivePath_, statusError)) || statusError) {
-        Complete({PelkArchive::ArchiveErrorCode::NotFound, 0, L"选择的压缩包不存在。"});
+        Fail(L"选择的压缩包不存在。");
         return;
     }
     PelkArchive::ArchiveError error;

@@ -4,14 +4,16 @@
 #include <cstdio>
 
 #include "app/displayformat.h"
+#include "dialogs/archiveerrorbox.h"
 #include "dialogs/taskmessages.h"
 #include "platform/dui/messagebox.h"
 
 QuickProgressDialog::QuickProgressDialog(TaskMessageNumbers messages, std::wstring failureCaption,
-                                         std::wstring speedLabel)
+                                         std::wstring speedLabel, std::filesystem::path subject)
     : task_(*this, messages),
       failureCaption_(std::move(failureCaption)),
-      speedLabel_(std::move(speedLabel)) {}
+      speedLabel_(std::move(speedLabel)),
+      subject_(std::move(subject)) {}
 
 void QuickProgressDialog::InitWindow() {
     task_.SetWindow(GetHWND());
@@ -33,19 +35,26 @@ bool QuickProgressDialog::LoadEngine(PelkArchive::ArchiveError& error) {
 }
 
 void QuickProgressDialog::StartTask(WindowTask::Work work, const wchar_t* refusedMessage) {
-    if (!task_.Start(std::move(work))) Complete({PelkArchive::ArchiveErrorCode::Internal, 0, refusedMessage});
+    if (!task_.Start(std::move(work))) Fail(refusedMessage);
+}
+
+bool QuickProgressDialog::BeginEnding() {
+    if (finished_) return false;
+    finished_ = true;
+    OnCompleted();
+    return true;
 }
 
 void QuickProgressDialog::Complete(const PelkArchive::ArchiveError& result) {
-    if (finished_) return;
-    finished_ = true;
-    OnCompleted();
-    if (result.code == PelkArchive::ArchiveErrorCode::None) {
-        Close(1);
-        return;
-    }
-    if (result.code != PelkArchive::ArchiveErrorCode::Cancelled)
-        MessageBoxW(GetHWND(), result.message, failureCaption_, MB_ICONERROR);
+    if (!BeginEnding()) return;
+    if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
+        ShowArchiveError(GetHWND(), failureCaption_, result, subject_);
+    Close(result.Ok() ? 1 : 2);
+}
+
+void QuickProgressDialog::Fail(const std::wstring& text) {
+    if (!BeginEnding()) return;
+    MessageBoxW(GetHWND(), text, failureCaption_, MB_ICONERROR);
     Close(2);
 }
 

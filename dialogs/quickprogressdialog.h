@@ -4,6 +4,7 @@
 // goes.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "dialogs/windowtask.h"
@@ -15,14 +16,19 @@ public:
     void Notify(TNotifyUI& msg) override;
 
 protected:
-    QuickProgressDialog(TaskMessageNumbers messages, std::wstring failureCaption, std::wstring speedLabel);
+    // `subject`: the file a failure is about (the archive read or written), named in the box.
+    QuickProgressDialog(TaskMessageNumbers messages, std::wstring failureCaption, std::wstring speedLabel,
+                        std::filesystem::path subject);
 
     // Called once the window is up: validate, load, start the task; or Complete at once.
     virtual void Start() = 0;
     // Runs `work` on the worker with callbacks that post progress; its result completes the window.
     void StartTask(WindowTask::Work work, const wchar_t* refusedMessage);
-    // The one ending: result 1 on success, 2 otherwise; failures other than cancellation are shown.
+    // The one ending: result 1 on success, 2 otherwise; failures other than cancellation are shown
+    // in the words of app/archiveerrortext.h.
     void Complete(const PelkArchive::ArchiveError& result);
+    // An ending this window found itself, before or instead of the engine: `text` is shown as it is.
+    void Fail(const std::wstring& text);
     // Before the window closes after completion (the extraction dialog closes its archive).
     virtual void OnCompleted() {}
     bool LoadEngine(PelkArchive::ArchiveError& error);
@@ -37,7 +43,11 @@ private:
     void ShowTaskProgress(const PelkArchive::TaskProgress& progress) override;
     void OnTaskFinished(const PelkArchive::ArchiveError& result) override { Complete(result); }
 
+    // Marks the one ending (a late worker message then changes nothing); false when it was marked.
+    bool BeginEnding();
+
     std::wstring failureCaption_;
     std::wstring speedLabel_;
+    std::filesystem::path subject_;
     bool finished_ = false;
 };

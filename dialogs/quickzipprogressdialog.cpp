@@ -9,7 +9,7 @@ QuickZipProgressDialog::QuickZipProgressDialog(std::vector<std::filesystem::path
                                                std::filesystem::path outputPath,
                                                PelkArchive::CompressionOptions options)
     : QuickProgressDialog({TaskMessage::kQuickZipProgress, TaskMessage::kQuickZipFinished}, L"压缩失败",
-                          L"压缩速度: "),
+                          L"压缩速度: ", outputPath),
       sources_(std::move(sources)),
       outputPath_(std::move(outputPath)),
       options_(std::move(options)) {}
@@ -20,7 +20,7 @@ void QuickZipProgressDialog::Start() {
                   L"压缩到: " + ShortenFront(QString::fromStdWString(output), 62).toStdWString());
     for (const auto& source : sources_) {
         if (!Platform::SourceExists(source)) {
-            Complete({PelkArchive::ArchiveErrorCode::NotFound, 0, L"选择的文件或文件夹不存在。"});
+            Fail(L"选择的文件或文件夹不存在。");
             return;
         }
     }

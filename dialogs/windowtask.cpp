@@ -41,6 +41,7 @@ PelkArchive::TaskCallbacks WindowTask::Callbacks() const {
 bool WindowTask::Start(Work work, FollowUp followUp) {
     if (active_) return false;
     runner_.Join();  // the last worker has posted its result and is ending
+    standingOverwrite_.reset();
     const bool started =
         runner_.Start([work = std::move(work), callbacks = Callbacks()](
                           const PelkArchive::CancellationToken& token) { return work(token, callbacks); },
@@ -59,13 +60,22 @@ bool WindowTask::HandleMessage(UINT message, LPARAM lParam) {
         view_.ShowTaskNotice(PayloadOf<NoticePayload>(lParam)->text);
     } else if (message == numbers_.overwrite) {
         OverwriteRequest* request = PayloadOf<OverwriteQuestion>(lParam)->request;
-        request->decision = view_.AskOverwrite(request->path);
+        request->decision = AnswerOverwrite(request->path);
     } else if (message == numbers_.finished) {
         Finish(PayloadOf<ResultPayload>(lParam)->result);
     } else {
         return false;
     }
     return true;
+}
+
+PelkArchive::OverwriteDecision WindowTask::AnswerOverwrite(const std::filesystem::path& path) {
+    using PelkArchive::OverwriteDecision;
+    if (standingOverwrite_) return *standingOverwrite_;
+    const OverwriteDecision decision = view_.AskOverwrite(path);
+    if (decision == OverwriteDecision::OverwriteAll || decision == OverwriteDecision::SkipAll)
+        standingOverwrite_ = decision;
+    return decision;
 }
 
 void WindowTask::Finish(const PelkArchive::ArchiveError& result) {

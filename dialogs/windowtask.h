@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/archivetypes.h"
@@ -18,7 +19,8 @@ class TaskView {
 public:
     virtual void ShowTaskProgress(const PelkArchive::TaskProgress& progress) = 0;
     virtual void ShowTaskNotice(const std::wstring& text) { (void)text; }
-    // The worker waits for the answer.
+    // The worker waits for the answer. OverwriteAll or SkipAll answers every later conflict of the
+    // same task too: the view is not asked again until the next task.
     virtual PelkArchive::OverwriteDecision AskOverwrite(const std::filesystem::path& path) {
         (void)path;
         return PelkArchive::OverwriteDecision::Cancel;
@@ -75,6 +77,7 @@ public:
 
 private:
     void Finish(const PelkArchive::ArchiveError& result);
+    PelkArchive::OverwriteDecision AnswerOverwrite(const std::filesystem::path& path);
 
     TaskView& view_;
     TaskMessageNumbers numbers_;
@@ -82,4 +85,6 @@ private:
     PelkArchive::TaskRunner runner_;
     FollowUp followUp_;
     bool active_ = false;
+    // The answer given "for all" conflicts of the current task; cleared when a task starts.
+    std::optional<PelkArchive::OverwriteDecision> standingOverwrite_;
 };

@@ -1,5 +1,5 @@
-// The file pickers of the main window: they open in a given folder, at a size that shows names,
-// sizes and dates without cutting them, under one object name tests look for.
+// The file pickers of the main window: they open in a given folder and look as every picker of
+// the program does (dialogs/filepicker.h).
 #pragma once
 
 #include <QString>
@@ -15,8 +15,16 @@ class QWidget;
 // Files to add; empty when cancelled.
 std::vector<std::filesystem::path> ChooseFilesToAdd(QWidget* parent, const QString& folder, const CDPI& dpi);
 
-// The save picker for a new archive; `format` in (the filter shown first) and out (the filter
-// chosen, or the one the typed name ends with). Nothing when cancelled.
+// The save picker for a new archive made of `sources`, which suggests the name the quick ZIP
+// command would give them (platform/naming/archivenames.h) with the extension of the format
+// shown; choosing the other format changes that extension as long as the name still has it.
+// `format` in (the filter shown first) and out (the filter chosen, or the one the typed name ends
+// with). Nothing when cancelled.
 std::optional<std::filesystem::path> ChooseArchiveToCreate(QWidget* parent, const QString& folder,
                                                            const CDPI& dpi,
+                                                           const std::vector<std::filesystem::path>& sources,
                                                            PelkArchive::ArchiveFormat& format);
+
+// The name suggested for an archive of `sources` in `format`.
+QString SuggestedArchiveName(const std::vector<std::filesystem::path>& sources,
+                             PelkArchive::ArchiveFormat format);

@@ -7,8 +7,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <cstdio>
@@ -46,21 +44,6 @@ bool SameFileObject(const QString& a, const QString& b) {
     return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
-}
-
-QString FileTypeName(const QString& fileName) {
-    static QHash<QString, QString> cache;  // by extension; the window thread is the only caller
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString key = dot <= 0 ? QString() : fileName.mid(dot + 1).toLower();
-    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-    QString type;
-    if (!key.isEmpty()) {
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-        if (!mime.isDefault()) type = mime.comment();
-    }
-    if (type.isEmpty()) type = QStringLiteral("文件");
-    cache.insert(key, type);
-    return type;
 }
 
 QString FormatListDate(std::uint64_t fileTime) {

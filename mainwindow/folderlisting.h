@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/filetypename.h"
 #include "mainwindow/listitem.h"
 
 // The entries of `folder` (not recursive; unreadable entries skipped), sorted.
@@ -12,8 +13,6 @@ std::vector<ListItem> ListFolder(const QString& folder);
 // "..(上级目录)" followed by "/" and every mounted volume under /media, /mnt and /run/media.
 std::vector<ListItem> ListDrives();
 
-// The type description of a file name ("文件" when the system knows none), by extension only.
-QString FileTypeName(const QString& fileName);
 // "YYYY-MM-DD HH:MM" in local time; empty for 0.
 QString FormatListDate(std::uint64_t fileTime);
 // True when both paths name the same file-system object (device and inode), not merely equal text.

@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "app/archiveerrortext.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/taskmessages.h"
 #include "mainwindow/filelistmodel.h"
@@ -117,9 +118,11 @@ void MainWindow::CreateFileList() {
 void MainWindow::LoadEngine() {
     const auto error = engine_.Load(PelkArchive::DefaultEngineLibraryPath());
     if (error.Ok()) return;
-    SetControlText(L"engine_status", L"压缩引擎不可用：" + error.message);
-    if (auto* label = m_pm.FindControl<QLabel>(L"engine_status"))
+    SetControlText(L"engine_status", L"压缩引擎不可用：" + ArchiveErrorSentence(error));
+    if (auto* label = m_pm.FindControl<QLabel>(L"engine_status")) {
         label->setStyleSheet(QStringLiteral("color: #F53F3F;"));
+        label->setToolTip(QString::fromStdWString(error.message));
+    }
 }
 
 void MainWindow::ShowHelpMenu(QWidget* anchor) {

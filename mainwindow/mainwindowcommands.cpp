@@ -6,6 +6,7 @@
 #include <QTreeView>
 
 #include "app/pathtext.h"
+#include "dialogs/archiveerrorbox.h"
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passwordretry.h"
@@ -127,7 +128,7 @@ void MainWindow::OnExtract() {
         });
         if (error.code == PelkArchive::ArchiveErrorCode::Cancelled) return;
         if (!error.Ok()) {
-            MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
+            ShowArchiveError(GetHWND(), L"无法打开压缩包", error, PathFromQString(*archive));
             return;
         }
         session = extractionSession_.get();
@@ -227,7 +228,7 @@ void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
     }
     if (detailsView_) detailsView_->clearSelection();
     PelkArchive::ArchiveFormat format = PelkArchive::ArchiveFormat::Zip;
-    const auto output = ChooseArchiveToCreate(Widget(), PickerFolder(), *m_pm.GetDPIObj(), format);
+    const auto output = ChooseArchiveToCreate(Widget(), PickerFolder(), *m_pm.GetDPIObj(), paths, format);
     if (!output) return;
     PelkArchive::CompressionOptions options;
     options.format = format;
@@ -283,7 +284,7 @@ std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& row
     std::error_code ignored;
     if (!result.Ok()) {
         std::filesystem::remove_all(folder, ignored);
-        MessageBoxW(GetHWND(), result.message, L"拖拽导出失败", MB_ICONERROR);
+        ShowArchiveError(GetHWND(), L"拖拽导出失败", result, session_->archivePath);
         return {};
     }
     if (!password.empty()) archivePassword_ = password;

@@ -6,6 +6,7 @@
 
 #include "app/displayformat.h"
 #include "app/pathtext.h"
+#include "dialogs/archiveerrorbox.h"
 #include "dialogs/passwordretry.h"
 #include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
@@ -127,7 +128,7 @@ void MainWindow::OpenArchive(const QString& path, const std::wstring& password) 
     }
     const auto error = TryOpenArchive(path, password);
     if (!error.Ok() && error.code != PelkArchive::ArchiveErrorCode::Cancelled)
-        MessageBoxW(GetHWND(), error.message, L"无法打开压缩包", MB_ICONERROR);
+        ShowArchiveError(GetHWND(), L"无法打开压缩包", error, PathFromQString(path));
 }
 
 PelkArchive::ArchiveError MainWindow::TryOpenArchive(const QString& path, const std::wstring& password) {

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include "app/pathtext.h"
+#include "dialogs/archiveerrorbox.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/passwordretry.h"
 #include "dialogs/taskmessages.h"
@@ -49,14 +50,20 @@ void MainWindow::ShowTaskNotice(const std::wstring& text) {
 }
 
 PelkArchive::OverwriteDecision MainWindow::AskOverwrite(const std::filesystem::path& path) {
-    const std::wstring text = L"文件已存在：\n" + Platform::WideFromPath(path) + L"\n\n是否覆盖？";
-    switch (MessageBoxW(GetHWND(), text, L"解压冲突", MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    using PelkArchive::OverwriteDecision;
+    MessageBoxRecord box;
+    box.owner = GetHWND();
+    box.text = L"文件已存在：\n" + Platform::WideFromPath(path) + L"\n\n是否覆盖？";
+    box.caption = L"解压冲突";
+    box.type = MB_ICONQUESTION | MB_YESNOCANCEL;
+    box.checkLabel = L"对其余冲突执行相同操作";
+    switch (ShowMessageBox(box)) {
         case IDYES:
-            return PelkArchive::OverwriteDecision::Overwrite;
+            return box.checked ? OverwriteDecision::OverwriteAll : OverwriteDecision::Overwrite;
         case IDNO:
-            return PelkArchive::OverwriteDecision::Skip;
+            return box.checked ? OverwriteDecision::SkipAll : OverwriteDecision::Skip;
         default:
-            return PelkArchive::OverwriteDecision::Cancel;
+            return OverwriteDecision::Cancel;
     }
 }
 
@@ -93,11 +100,15 @@ void MainWindow::FollowTask(PelkArchive::ArchiveError result, const AfterTask& a
             result = kPasswordPromptDismissed;
         }
     }
+    // The archive the task read, when it still is open; an add or a new archive names its output
+    // in the detail.
+    const auto* read = extractionSession_ ? extractionSession_.get() : session_.get();
+    const std::filesystem::path subject = read ? read->archivePath : std::filesystem::path();
     extractionSession_.reset();
     std::error_code ignored;
     if (!after.stageRoot.empty()) std::filesystem::remove_all(after.stageRoot, ignored);
     if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
-        MessageBoxW(GetHWND(), result.message, L"操作失败", MB_ICONERROR);
+        ShowArchiveError(GetHWND(), L"操作失败", result, subject);
     if (!after.selectFile.isEmpty()) {
         if (result.Ok() && QFileInfo::exists(after.selectFile)) {
             NavigateToFolder(QFileInfo(after.selectFile).absolutePath());

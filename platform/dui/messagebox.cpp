@@ -1,13 +1,15 @@
 #include "platform/dui/messagebox.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
 
 namespace {
 
-std::function<int(const MessageBoxRecord&)>& Answerer() {
-    static std::function<int(const MessageBoxRecord&)> answerer;
+std::function<int(MessageBoxRecord&)>& Answerer() {
+    static std::function<int(MessageBoxRecord&)> answerer;
     return answerer;
 }
 
@@ -26,16 +28,43 @@ QMessageBox::Icon IconOf(UINT type) {
     }
 }
 
+// File names may hold anything that looks like markup: every text is shown as it is.
+void SetDetail(QMessageBox& box, const std::wstring& detail) {
+    if (detail.empty()) return;
+    box.setInformativeText(QString::fromStdWString(detail));
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setProperty("styleClass", QStringLiteral("messageDetail"));
+    }
+}
+
 }  // namespace
 
-void SetMessageBoxAnswerer(std::function<int(const MessageBoxRecord&)> answerer) {
+void SetMessageBoxAnswerer(std::function<int(MessageBoxRecord&)> answerer) {
     Answerer() = std::move(answerer);
 }
 
 int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
-    if (Answerer()) return Answerer()({owner, text, caption, type});
-    QMessageBox box(IconOf(type), QString::fromStdWString(caption), QString::fromStdWString(text),
-                    QMessageBox::NoButton, Dui::WidgetFromHandle(owner));
+    MessageBoxRecord box;
+    box.owner = owner;
+    box.text = text;
+    box.caption = caption;
+    box.type = type;
+    return ShowMessageBox(box);
+}
+
+int ShowMessageBox(MessageBoxRecord& record) {
+    record.checked = false;
+    if (Answerer()) return Answerer()(record);
+    const UINT type = record.type;
+    QMessageBox box(IconOf(type), QString::fromStdWString(record.caption),
+                    QString::fromStdWString(record.text), QMessageBox::NoButton,
+                    Dui::WidgetFromHandle(record.owner));
+    box.setTextFormat(Qt::PlainText);
+    SetDetail(box, record.detail);
+    if (!record.checkLabel.empty())
+        box.setCheckBox(new QCheckBox(QString::fromStdWString(record.checkLabel)));
     std::vector<std::pair<QPushButton*, int>> buttons;
     const auto add = [&](const char* label, QMessageBox::ButtonRole role, int id) {
         buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), id);
@@ -59,6 +88,7 @@ int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& captio
             break;
     }
     box.exec();
+    if (box.checkBox()) record.checked = box.checkBox()->isChecked();
     for (const auto& [button, id] : buttons) {
         if (box.clickedButton() == button) return id;
     }

@@ -71,7 +71,9 @@ TEST(QuickExtract, ExtractsSkipsExistingFilesAndReportsBrokenArchives) {
     EXPECT_EQ(RunExtract(dir / "broken.7z", dir / "out2"), 2u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"解压失败");
-    EXPECT_EQ(boxes.Boxes()[0].text, L"File is not a supported archive");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"这不是受支持的压缩包，或压缩包已损坏。\n" + (dir / "broken.7z").wstring());
+    EXPECT_EQ(boxes.Boxes()[0].detail, L"File is not a supported archive");
     EXPECT_EQ(RunExtract(dir / "none.7z", dir / "out3"), 2u);
     EXPECT_EQ(boxes.Boxes().back().text, L"选择的压缩包不存在。");
 }

@@ -1,5 +1,10 @@
 #include "platform/dui/windowmessages.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QWidget>
 #include <atomic>
 #include <future>
@@ -106,6 +111,41 @@ TEST(MessageBox, IsRecordedAndAnswered) {
     EXPECT_EQ(boxes.Boxes()[0].caption, L"解压冲突");
     EXPECT_EQ(boxes.Boxes()[0].text, L"覆盖文件？");
     EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+// The real box shows the detail under the text and the check box, and reports what was ticked;
+// texts that look like markup are shown as they are.
+TEST(MessageBox, ShowsItsDetailAndCheckBoxAndReportsTheTick) {
+    SetMessageBoxAnswerer({});
+    QString shownText, shownDetail, shownCheck;
+    PelkTest::WhenIdle([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownText = box->text();
+        shownDetail = box->informativeText();
+        auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        ASSERT_NE(box->checkBox(), nullptr);
+        shownCheck = box->checkBox()->text();
+        box->checkBox()->setChecked(true);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("否")) button->click();
+        }
+    });
+    MessageBoxRecord record;
+    record.text = L"文件已存在：\n<b>a.txt</b>";
+    record.caption = L"解压冲突";
+    record.type = MB_YESNOCANCEL | MB_ICONQUESTION;
+    record.detail = L"Cannot write output: /x";
+    record.checkLabel = L"对其余冲突执行相同操作";
+    EXPECT_EQ(ShowMessageBox(record), IDNO);
+    EXPECT_TRUE(record.checked);
+    EXPECT_EQ(shownText, QStringLiteral("文件已存在：\n<b>a.txt</b>"));
+    EXPECT_EQ(shownDetail, QStringLiteral("Cannot write output: /x"));
+    EXPECT_EQ(shownCheck, QStringLiteral("对其余冲突执行相同操作"));
+    PelkTest::MessageBoxRecorder restore;  // its destructor makes any later box fail the test again
 }
 
 }  // namespace

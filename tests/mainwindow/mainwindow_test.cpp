@@ -223,7 +223,8 @@ TEST_F(MainWindowTest, AsksForThePasswordAndReportsAWrongOne) {
     main.OpenArchive(Q(archive), L"");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"无法打开压缩包");
-    EXPECT_EQ(boxes.Boxes()[0].text, L"Archive cannot be opened with this password");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"密码错误，请检查后重试。\n" + archive.wstring());
+    EXPECT_EQ(boxes.Boxes()[0].detail, L"Archive cannot be opened with this password");
     EXPECT_EQ(main.Location(), LocationKind::Folder) << "the previous location stays";
 }
 
@@ -308,7 +309,9 @@ TEST_F(MainWindowTest, TestReportsBrokenArchivesAndStaysQuietOnGoodOnes) {
     WaitForTask(main);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"操作失败");
-    EXPECT_EQ(boxes.Boxes()[0].text, L"Archive extraction or test failed");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"压缩包数据有误，文件可能已损坏或不完整。\n" + (dir / "bad.zip").wstring());
+    EXPECT_EQ(boxes.Boxes()[0].detail, L"Archive extraction or test failed");
 }
 
 TEST_F(MainWindowTest, DeleteInAFolderMovesToTheTrashAfterAsking) {
@@ -421,6 +424,45 @@ TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
     }
 }
 
+// Every existing file was asked about on its own, with no way to answer for all: a ticked "for the
+// rest" answers every later conflict of the same extraction, and only of that one (the cases run
+// one after the other in one window, so each later case also shows the answer did not outlive its
+// task).
+TEST_F(MainWindowTest, AnAnswerForTheRestHoldsUntilTheExtractionEnds) {
+    struct Case {
+        const char* name;
+        int answer;
+        bool forTheRest;
+        std::size_t questions;
+        const char* content;  // of both existing files afterwards
+    };
+    const auto archive = MakeArchive("docs.7z");
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")}});
+    for (const Case& c :
+         {Case{"overwrite all", IDYES, true, 1, nullptr}, Case{"skip all", IDNO, true, 1, "old"},
+          Case{"overwrite each", IDYES, false, 2, nullptr}, Case{"skip each", IDNO, false, 2, "old"},
+          Case{"overwrite all again", IDYES, true, 1, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "docs");
+        WriteFile(dir / "docs/docs/readme.txt", "old");
+        WriteFile(dir / "docs/docs/img/p.png", "old");
+        MessageBoxRecorder boxes(c.answer);
+        boxes.SetChecked(c.forTheRest);
+        Click("extract");
+        WaitForTask(main);
+        ASSERT_EQ(boxes.Boxes().size(), c.questions);
+        for (const MessageBoxRecord& box : boxes.Boxes()) {
+            EXPECT_EQ(box.caption, L"解压冲突");
+            EXPECT_EQ(box.type, MB_ICONQUESTION | MB_YESNOCANCEL);
+            EXPECT_EQ(box.checkLabel, L"对其余冲突执行相同操作");
+        }
+        EXPECT_EQ(ReadFile(dir / "docs/docs/readme.txt"), c.content ? c.content : "readme");
+        EXPECT_EQ(ReadFile(dir / "docs/docs/img/p.png"), c.content ? c.content : "png");
+    }
+}
+
 // A wrong password is forgotten, so the next extraction asks again instead of failing again.
 TEST_F(MainWindowTest, AWrongPasswordIsForgottenAndAskedAgain) {
     const auto archive = MakeArchive("data.7z", L"Good", /*encryptNames=*/false);
@@ -437,7 +479,8 @@ TEST_F(MainWindowTest, AWrongPasswordIsForgottenAndAskedAgain) {
     }
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"操作失败");
-    EXPECT_EQ(boxes.Boxes()[0].text, L"The archive password is incorrect");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"密码错误，请检查后重试。\n" + archive.wstring());
+    EXPECT_EQ(boxes.Boxes()[0].detail, L"The archive password is incorrect");
     {
         DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")},
                                 {"PelkCompressPasswordDialog", EnterPassword("Good")}});

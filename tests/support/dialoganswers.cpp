@@ -12,7 +12,8 @@
 namespace PelkTest {
 
 MessageBoxRecorder::MessageBoxRecorder(int answer) : answer_(answer) {
-    SetMessageBoxAnswerer([this](const MessageBoxRecord& record) {
+    SetMessageBoxAnswerer([this](MessageBoxRecord& record) {
+        record.checked = checked_ && !record.checkLabel.empty();
         boxes_.push_back(record);
         return answer_;
     });

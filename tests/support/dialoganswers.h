@@ -16,17 +16,20 @@ class QWidget;
 
 namespace PelkTest {
 
-// Records every message box while alive and answers each with `answer`.
+// Records every message box while alive and answers each with `answer`, ticking its check box
+// (when it has one) as SetChecked says.
 class MessageBoxRecorder {
 public:
     explicit MessageBoxRecorder(int answer = IDOK);
     ~MessageBoxRecorder();
     const std::vector<MessageBoxRecord>& Boxes() const { return boxes_; }
     void SetAnswer(int answer) { answer_ = answer; }
+    void SetChecked(bool checked) { checked_ = checked; }
 
 private:
     std::vector<MessageBoxRecord> boxes_;
     int answer_;
+    bool checked_ = false;
 };
 
 // What to do with a window that came up: operate its controls (usually until it closes).

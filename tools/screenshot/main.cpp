@@ -5,6 +5,9 @@
 //   pelk-screenshot quickextract ARCHIVE DEST OUT.png      (grabbed while it works)
 //   pelk-screenshot extract DEST OUT.png                   (the extraction dialog proposing DEST)
 //   pelk-screenshot create FOLDER OUT.png                  (the compression dialog saving to FOLDER)
+//   pelk-screenshot modal SCENE ARGS... OUT.png            (the whole screen with a box or picker up):
+//       overwrite ARCHIVE | open-error FILE | quickextract-error ARCHIVE DEST |
+//       save-picker FOLDER DROPPED | folder-picker FOLDER
 // Run with QT_QPA_PLATFORM=offscreen (no display needed) or under xvfb-run.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +24,7 @@
 #include "dialogs/quickextractprogressdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/dui/paintmanager.h"
+#include "tools/screenshot/modalscenes.h"
 
 namespace {
 
@@ -65,6 +69,14 @@ int CaptureMainWindow(const QString& path, const std::string& mode, const QStrin
 }
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "modal") {
+        QApplication application(argc, argv);
+        CPaintManagerUI::Initialize(application);
+        const QStringList arguments = QApplication::arguments().mid(3);
+        const int status = CaptureModalScene(QApplication::arguments()[2], arguments);
+        if (status == 2) std::fputs("pelk-screenshot modal: unknown scene or wrong arguments\n", stderr);
+        return status;
+    }
     if (argc == 5 && std::string(argv[1]) == "quickextract") {
         QApplication application(argc, argv);
         CPaintManagerUI::Initialize(application);
