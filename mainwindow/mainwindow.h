@@ -31,6 +31,9 @@ class MainWindow : public WindowImplBase, private TaskView {
 public:
     MainWindow();
     ~MainWindow() override;
+    // Creates the window at its first size, 976 × 640 scaled (cut to a smaller screen), whatever
+    // size it was closed at, and centres it. The size saved at the last close is only kept.
+    HWND CreateCentered();
 
     // Where the window is.
     void ShowComputer();
@@ -145,7 +148,7 @@ private:
     void OnTaskFinished(const PelkArchive::ArchiveError& result) override;
     // Then what the command asked for.
     void FollowTask(const PelkArchive::ArchiveError& result, const AfterTask& after);
-    // The task panel's line, elided in the middle to its fixed width (the whole text as tooltip).
+    // The task panel's line, elided in the middle to the width the panel leaves it.
     void SetTaskText(const QString& text);
 
     AppSettings settings_;

@@ -12,7 +12,6 @@
 #include "mainwindow/folderlisting.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/rowordering.h"
-#include "mainwindow/statuslineelider.h"
 #include "mainwindow/toolbaricons.h"
 
 namespace {
@@ -100,7 +99,9 @@ void MainWindow::ApplyViewMode() {
         iconView_->setWrapping(true);
         iconView_->setMovement(QListView::Static);
         iconView_->setIconSize(QSize(36, 36));
-        iconView_->setTextElideMode(Qt::ElideMiddle);
+        // A wrapped name is elided once, at the end of its last line (an ellipsis in the middle of
+        // a line would cut it twice); the whole name is the tooltip.
+        iconView_->setTextElideMode(Qt::ElideRight);
         const QSize grid(m_pm.GetDPIObj()->Scale(96), m_pm.GetDPIObj()->Scale(86));
         iconView_->setGridSize(grid);
         iconView_->setWordWrap(true);
@@ -132,10 +133,15 @@ void MainWindow::LayoutFileList() {
     if (!detailsView_ || viewMode_ != ViewMode::Details) return;
     const int width = detailsView_->viewport()->width();
     if (width <= 0) return;
-    detailsView_->setColumnWidth(FileListModel::Name, std::max(width - 434, 220));
-    detailsView_->setColumnWidth(FileListModel::Size, 90);
-    detailsView_->setColumnWidth(FileListModel::Type, 150);
-    detailsView_->setColumnWidth(FileListModel::Modified, 170);
+    // The name takes what the other columns leave, but at least 220. Below that the type column
+    // gives way (down to 90), so that the date stays in sight in a narrow window.
+    constexpr int kName = 220, kSize = 90, kType = 150, kMinimumType = 90, kModified = 170, kSlack = 24;
+    const int name = std::max(width - kSize - kType - kModified - kSlack, kName);
+    const int type = std::clamp(width - kName - kSize - kModified - kSlack, kMinimumType, kType);
+    detailsView_->setColumnWidth(FileListModel::Name, name);
+    detailsView_->setColumnWidth(FileListModel::Size, kSize);
+    detailsView_->setColumnWidth(FileListModel::Type, type);
+    detailsView_->setColumnWidth(FileListModel::Modified, kModified);
 }
 
 void MainWindow::UpdateStatusLine() {
@@ -147,11 +153,7 @@ void MainWindow::UpdateStatusLine() {
     if (!filter_.isEmpty()) text += QStringLiteral(" (%1/%2)").arg(visible).arg(allRows_.size());
     if (ShowsVolumeSet()) text += QStringLiteral(" · 分卷压缩包不支持添加或删除");
     if (ShowsArchive()) text += ProblemNote(session_->problems);
-    auto* status = m_pm.FindControl<QLabel>(L"status");
-    if (auto* elider = status ? StatusLineElider::Of(status) : nullptr)
-        elider->SetText(text);
-    else
-        SetControlText(L"status", text.toStdWString());
+    SetControlText(L"status", text.toStdWString());
     if (engine_.IsLoaded()) SetControlText(L"engine_status", L"");
     UpdateToolbar();
 }

@@ -36,6 +36,9 @@ int MessageBoxW(HWND owner, const std::wstring& text, const std::wstring& captio
     if (Answerer()) return Answerer()({owner, text, caption, type});
     QMessageBox box(IconOf(type), QString::fromStdWString(caption), QString::fromStdWString(text),
                     QMessageBox::NoButton, Dui::WidgetFromHandle(owner));
+    // A message box is a tool window: a title and a close button, nothing to minimise or maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     std::vector<std::pair<QPushButton*, int>> buttons;
     const auto add = [&](const char* label, QMessageBox::ButtonRole role, int id) {
         buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), id);

@@ -1,20 +1,43 @@
-#include "mainwindow/titlebarmover.h"
+#include "platform/dui/titlebarmover.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
-TitleBarMover::TitleBarMover(QWidget* window) : QObject(window), window_(window) {}
+namespace Dui {
+
+TitleBarMover::TitleBarMover(QWidget* titleBar, QWidget* window, bool maximizable)
+    : QObject(titleBar), window_(window), maximizable_(maximizable) {
+    titleBar->installEventFilter(this);
+}
 
 bool TitleBarMover::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (QWindow* handle = window_->windowHandle()) handle->startSystemMove();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        window_->isMaximized() ? window_->showNormal() : window_->showMaximized();
-        return true;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() != Qt::LeftButton) break;
+            QWindow* handle = window_->windowHandle();
+            following_ = !(handle && handle->startSystemMove());
+            grabOffset_ = press->globalPosition().toPoint() - window_->frameGeometry().topLeft();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if (!following_ || !(move->buttons() & Qt::LeftButton)) break;
+            window_->move(move->globalPosition().toPoint() - grabOffset_);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            following_ = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (!maximizable_) break;
+            window_->isMaximized() ? window_->showNormal() : window_->showMaximized();
+            return true;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }
+
+}  // namespace Dui
