@@ -133,15 +133,20 @@ void MainWindow::LayoutFileList() {
     if (!detailsView_ || viewMode_ != ViewMode::Details) return;
     const int width = detailsView_->viewport()->width();
     if (width <= 0) return;
-    // The name takes what the other columns leave, but at least 220. Below that the type column
-    // gives way (down to 90), so that the date stays in sight in a narrow window.
-    constexpr int kName = 220, kSize = 90, kType = 150, kMinimumType = 90, kModified = 170, kSlack = 24;
+    // The name takes what the other columns leave, but at least 220. In a window too narrow for
+    // that, the type and then the date give way (the date down to the width of a date), so that
+    // all four columns stay in sight.
+    constexpr int kName = 220, kSize = 90, kType = 150, kMinimumType = 64, kModified = 170, kSlack = 24;
     const int name = std::max(width - kSize - kType - kModified - kSlack, kName);
-    const int type = std::clamp(width - kName - kSize - kModified - kSlack, kMinimumType, kType);
+    const int minimumModified =
+        detailsView_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 24;
+    const int left = width - name - kSize;  // for type and date when the name is at its minimum
+    const int type = std::clamp(left - kModified, kMinimumType, kType);
+    const int modified = std::clamp(left - type, std::min(minimumModified, kModified), kModified);
     detailsView_->setColumnWidth(FileListModel::Name, name);
     detailsView_->setColumnWidth(FileListModel::Size, kSize);
     detailsView_->setColumnWidth(FileListModel::Type, type);
-    detailsView_->setColumnWidth(FileListModel::Modified, kModified);
+    detailsView_->setColumnWidth(FileListModel::Modified, modified);
 }
 
 void MainWindow::UpdateStatusLine() {

@@ -2,6 +2,7 @@
 // it opens at its first size whatever was saved, and it saves no size larger than the screen.
 #include <QApplication>
 #include <QScreen>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,23 @@ TEST_F(MainWindowSizeTest, TheTaskPanelFitsAWindowAtItsMinimumWidth) {
     main.SetTaskUi(false, {});
     QApplication::processEvents();
     EXPECT_EQ(main.Widget()->width(), narrow);
+}
+
+// At the minimum width the columns kept 220 + 90 + 150 + 170 pixels and the date was cut off.
+TEST_F(MainWindowSizeTest, AllColumnsStayInSightAtTheMinimumWidth) {
+    MainWindow& main = Open();
+    main.Widget()->resize(main.Widget()->minimumSizeHint().width(), main.Widget()->height());
+    QApplication::processEvents();
+    auto* details = Find<QTreeView>("fileListDetails");
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(details->isVisible());
+    int total = 0;
+    for (int column = 0; column < 4; ++column)
+        total += details->columnWidth(column);
+    EXPECT_LE(total, details->viewport()->width());
+    EXPECT_GE(details->columnWidth(0), 220) << "the name keeps its minimum";
+    const QString date = QStringLiteral("2026-12-15 15:49");
+    EXPECT_GT(details->columnWidth(3), details->fontMetrics().horizontalAdvance(date)) << "a date fits";
 }
 
 // The window opened at the saved size, and a damaged saved width of 5000000000 was read as
