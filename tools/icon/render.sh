@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Renders the product icon (skin/icons/pelkcompress.svg) to the PNG sizes the windows, the desktop
+# entry and the file manager's menu use. Run after changing the SVG; the PNGs are kept in the repo.
+# Needs rsvg-convert (librsvg2-bin).
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")/../../skin/icons"
+for size in 16 32 48 128 256; do
+    rsvg-convert --width "$size" --height "$size" pelkcompress.svg --output "pelkcompress-$size.png"
+done
