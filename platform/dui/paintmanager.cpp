@@ -80,7 +80,10 @@ void CPaintManagerUI::Initialize(QApplication& application) {
     }
     application.setWindowIcon(ProductIcon());
     QFile style(QString::fromStdString((ResourcePath() / "style.qss").string()));
-    if (style.open(QIODevice::ReadOnly)) application.setStyleSheet(QString::fromUtf8(style.readAll()));
+    if (style.open(QIODevice::ReadOnly)) {
+        const QString skin = QString::fromStdString(ResourcePath().string());
+        application.setStyleSheet(QString::fromUtf8(style.readAll()).replace(QStringLiteral("%SKIN%"), skin));
+    }
 }
 
 std::filesystem::path CPaintManagerUI::GetInstancePath() {

@@ -7,3 +7,5 @@ cd "$(dirname "$(readlink -f "$0")")/../../skin/icons"
 for size in 16 32 48 128 256; do
     rsvg-convert --width "$size" --height "$size" pelkcompress.svg --output "pelkcompress-$size.png"
 done
+# The combo boxes' arrow, at twice its size for sharp drawing on any scale.
+rsvg-convert --width 20 --height 12 down-arrow.svg --output down-arrow.png

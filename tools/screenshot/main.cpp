@@ -75,8 +75,11 @@ int CaptureMainWindow(const QString& path, const std::string& mode, const QStrin
         TNotifyUI click{L"click", L"view_mode", nullptr};
         window.Notify(click);
     }
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
+    // Half a second for the window manager to map and draw the window before the screen is grabbed.
+    QElapsedTimer painted;
+    painted.start();
+    while (painted.elapsed() < (grabScreen ? 500 : 0) || painted.elapsed() == 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     const bool saved = Grab(window.Widget()).save(output);
     window.Close(1);
     return saved ? 0 : 1;
