@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -18,9 +20,22 @@ std::wstring StrictWideFromUtf8(const std::string& text) {
     return Platform::WideFromUtf8(text);
 }
 
+// A 32-bit integer or an error: a fraction or a number outside the range (a damaged 5000000000,
+// which a plain conversion would wrap to 705032704) cannot be read as the field's type.
 std::int32_t ReadInteger(const nlohmann::json& object, const char* key, std::int32_t fallback) {
     const auto it = object.find(key);
-    return it == object.end() ? fallback : it->get<std::int32_t>();
+    if (it == object.end()) return fallback;
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            return static_cast<std::int32_t>(value);
+    } else if (it->is_number_integer()) {
+        const auto value = it->get<std::int64_t>();
+        if (value >= std::numeric_limits<std::int32_t>::min() &&
+            value <= std::numeric_limits<std::int32_t>::max())
+            return static_cast<std::int32_t>(value);
+    }
+    throw std::out_of_range(key);
 }
 
 }  // namespace

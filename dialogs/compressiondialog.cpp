@@ -75,17 +75,21 @@ void CompressionDialog::InitWindow() {
     Select(L"format", zip ? 1 : 0, true);
     Select(L"level", LevelItem(options_.level), true);
     SetControlText(L"filename", defaultName_ + Extension(zip));
-    if (auto* name = m_pm.FindControl<QLineEdit>(L"filename")) {
-        name->setFocus();
-        name->selectAll();
-    }
     Select(L"encryption", options_.encryption == PelkArchive::EncryptionMethod::ZipCrypto ? 1 : 0, true);
     Select(L"volume", 0, true);
     SetControlText(L"volume_input", FormatVolumeSize(options_.volumeSize).toStdWString());
     if (auto* solid = m_pm.FindControl<QAbstractButton>(L"solid")) solid->setChecked(options_.solid);
     if (auto* custom = m_pm.FindControl<QRadioButton>(L"profile_custom")) custom->setChecked(true);
     ShowSaveFolder();
-    if (addMode_) ShowOnlyWhatAddingUses();
+    if (addMode_) {
+        ShowOnlyWhatAddingUses();
+        return;
+    }
+    // Last: selecting the volume preset above moves the focus to the volume field.
+    if (auto* name = m_pm.FindControl<QLineEdit>(L"filename")) {
+        name->setFocus();
+        name->selectAll();
+    }
 }
 
 void CompressionDialog::ShowOnlyWhatAddingUses() {
@@ -126,7 +130,7 @@ void CompressionDialog::ApplyVolumeRule() {
 
 void CompressionDialog::ShowSaveFolder() {
     const QString folder = QStringFromPath(saveFolder_);
-    SetControlText(L"save_path", L"保存位置: " + ShortenFront(folder, 50).toStdWString());
+    SetControlText(L"save_path", L"保存位置: " + folder.toStdWString());  // elided by its label
     std::error_code error;
     const bool exists = std::filesystem::is_directory(saveFolder_, error);
     const QStorageInfo volume(folder);

@@ -17,7 +17,7 @@ QuickExtractProgressDialog::QuickExtractProgressDialog(std::filesystem::path arc
 
 void QuickExtractProgressDialog::Start() {
     SetStartTexts(L"正在解压: " + Platform::WideFromPath(archivePath_.filename()) + L" - Pelk压缩",
-                  L"解压到: " + ShortenFront(QStringFromPath(destination_), 62).toStdWString());
+                  L"解压到: " + Platform::WideFromPath(destination_));
     std::error_code statusError;
     if (!std::filesystem::exists(std::filesystem::status(archivePath_, statusError)) || statusError) {
         Fail(L"选择的压缩包不存在。");

@@ -68,9 +68,7 @@ void QuickProgressDialog::ShowTaskProgress(const PelkArchive::TaskProgress& prog
         SetControlText(L"percent", percent);
     }
     if (!progress.currentItem.empty()) {
-        SetControlText(
-            L"current_file",
-            L"当前文件: " + ShortenFront(QString::fromStdWString(progress.currentItem), 58).toStdWString());
+        SetControlText(L"current_file", L"当前文件: " + progress.currentItem);  // elided by its label
     }
     const QString speed =
         completed == 0 || progress.elapsedMs <= 0

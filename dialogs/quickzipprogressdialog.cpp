@@ -17,7 +17,7 @@ QuickZipProgressDialog::QuickZipProgressDialog(std::vector<std::filesystem::path
 void QuickZipProgressDialog::Start() {
     const std::wstring output = Platform::WideFromPath(outputPath_);
     SetStartTexts(L"正在压缩: " + Platform::WideFromPath(outputPath_.filename()) + L" - Pelk压缩",
-                  L"压缩到: " + ShortenFront(QString::fromStdWString(output), 62).toStdWString());
+                  L"压缩到: " + output);
     for (const auto& source : sources_) {
         if (!Platform::SourceExists(source)) {
             Fail(L"选择的文件或文件夹不存在。");

@@ -19,8 +19,6 @@
 #include "dialogs/taskmessages.h"
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/filelistview.h"
-#include "mainwindow/statuslineelider.h"
-#include "mainwindow/titlebarmover.h"
 #include "mainwindow/toolbaricons.h"
 #include "platform/dui/messagebox.h"
 
@@ -44,17 +42,30 @@ MainWindow::~MainWindow() {
     SaveSettings(settings_);
 }
 
+HWND MainWindow::CreateCentered() {
+    const HWND handle =
+        Create(nullptr, L"Pelk压缩", WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0,
+               976, 640);
+    CenterWindow();
+    return handle;
+}
+
 void MainWindow::InitWindow() {
     task_.SetWindow(GetHWND());
     Widget()->setAcceptDrops(true);
-    if (QWidget* titleBar = m_pm.FindControl(L"title_bar"))
-        titleBar->installEventFilter(new TitleBarMover(Widget()));
     if (QWidget* statusBar = m_pm.FindControl(L"status_bar"); statusBar && statusBar->layout())
         statusBar->layout()->addWidget(new QSizeGrip(statusBar));
-    if (auto* status = m_pm.FindControl<QLabel>(L"status")) new StatusLineElider(status);
     for (const wchar_t* name : {L"add", L"extract", L"test", L"delete", L"image_compress", L"tools"}) {
-        if (auto* button = m_pm.FindControl<QPushButton>(name))
+        if (auto* button = m_pm.FindControl<QPushButton>(name)) {
             button->setIcon(ToolbarIcon(QString::fromWCharArray(name)));
+            // The style sheet's minimum would let a narrow window cut the label ("图片压缩").
+            button->ensurePolished();
+            button->setMinimumWidth(button->sizeHint().width());
+        }
+    }
+    if (auto* logo = m_pm.FindControl<QLabel>(L"app_logo")) {
+        logo->setText({});
+        logo->setPixmap(QApplication::windowIcon().pixmap(m_pm.GetDPIObj()->Scale(20)));
     }
     CreateFileList();
     popup_ = new LocationPopup(Widget(), [this](const LocationTarget& target) {
@@ -208,8 +219,9 @@ void MainWindow::Notify(TNotifyUI& msg) {
 void MainWindow::OnClose() {
     if (!Widget()) return;
     const QRect frame = Widget()->isMaximized() ? Widget()->normalGeometry() : Widget()->frameGeometry();
-    settings_.windowWidth = frame.width();
-    settings_.windowHeight = frame.height();
+    const QSize size = Dui::FitToScreen(frame.size(), Widget());
+    settings_.windowWidth = size.width();
+    settings_.windowHeight = size.height();
 }
 
 void MainWindow::OnDestroy() {

@@ -32,6 +32,9 @@ class MainWindow : public WindowImplBase, private TaskView {
 public:
     MainWindow();
     ~MainWindow() override;
+    // Creates the window at its first size, 976 × 640 scaled (cut to a smaller screen), whatever
+    // size it was closed at, and centres it. The size saved at the last close is only kept.
+    HWND CreateCentered();
 
     // Where the window is.
     void ShowComputer();
@@ -177,7 +180,7 @@ private:
     // Then: a run again with another password, or the failure shown, a wrong password forgotten,
     // and what the command asked for.
     void FollowTask(PelkArchive::ArchiveError result, const AfterTask& after);
-    // The task panel's line, elided in the middle to its fixed width (the whole text as tooltip).
+    // The task panel's line, elided in the middle to the width the panel leaves it.
     void SetTaskText(const QString& text);
 
     AppSettings settings_;

@@ -25,10 +25,7 @@ void MainWindow::SetTaskUi(bool shown, const QString& text) {
 }
 
 void MainWindow::SetTaskText(const QString& text) {
-    auto* label = m_pm.FindControl<QLabel>(L"task_text");
-    if (!label) return;
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->maximumWidth()));
-    label->setToolTip(text);
+    SetControlText(L"task_text", text.toStdWString());  // elided by the label to the room it has
 }
 
 void MainWindow::StartTask(const QString& title, WindowTask::Work work, AfterTask after) {

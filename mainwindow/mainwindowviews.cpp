@@ -12,7 +12,6 @@
 #include "mainwindow/folderlisting.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/rowordering.h"
-#include "mainwindow/statuslineelider.h"
 #include "mainwindow/toolbaricons.h"
 
 namespace {
@@ -100,7 +99,9 @@ void MainWindow::ApplyViewMode() {
         iconView_->setWrapping(true);
         iconView_->setMovement(QListView::Static);
         iconView_->setIconSize(QSize(36, 36));
-        iconView_->setTextElideMode(Qt::ElideMiddle);
+        // A wrapped name is elided once, at the end of its last line (an ellipsis in the middle of
+        // a line would cut it twice); the whole name is the tooltip.
+        iconView_->setTextElideMode(Qt::ElideRight);
         const QSize grid(m_pm.GetDPIObj()->Scale(96), m_pm.GetDPIObj()->Scale(86));
         iconView_->setGridSize(grid);
         iconView_->setWordWrap(true);
@@ -132,10 +133,20 @@ void MainWindow::LayoutFileList() {
     if (!detailsView_ || viewMode_ != ViewMode::Details) return;
     const int width = detailsView_->viewport()->width();
     if (width <= 0) return;
-    detailsView_->setColumnWidth(FileListModel::Name, std::max(width - 434, 220));
-    detailsView_->setColumnWidth(FileListModel::Size, 90);
-    detailsView_->setColumnWidth(FileListModel::Type, 150);
-    detailsView_->setColumnWidth(FileListModel::Modified, 170);
+    // The name takes what the other columns leave, but at least 220. In a window too narrow for
+    // that, the type and then the date give way (the date down to the width of a date), so that
+    // all four columns stay in sight.
+    constexpr int kName = 220, kSize = 90, kType = 150, kMinimumType = 64, kModified = 170, kSlack = 24;
+    const int name = std::max(width - kSize - kType - kModified - kSlack, kName);
+    const int minimumModified =
+        detailsView_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 24;
+    const int left = width - name - kSize;  // for type and date when the name is at its minimum
+    const int type = std::clamp(left - kModified, kMinimumType, kType);
+    const int modified = std::clamp(left - type, std::min(minimumModified, kModified), kModified);
+    detailsView_->setColumnWidth(FileListModel::Name, name);
+    detailsView_->setColumnWidth(FileListModel::Size, kSize);
+    detailsView_->setColumnWidth(FileListModel::Type, type);
+    detailsView_->setColumnWidth(FileListModel::Modified, modified);
 }
 
 void MainWindow::UpdateStatusLine() {
@@ -148,11 +159,7 @@ void MainWindow::UpdateStatusLine() {
     if (ShowsVolumeSet()) text += QStringLiteral(" · 分卷压缩包不支持添加或删除");
     if (ShowsArchive()) text += ProblemNote(session_->problems);
     if (!statusNote_.isEmpty()) text += QStringLiteral(" · ") + statusNote_;
-    auto* status = m_pm.FindControl<QLabel>(L"status");
-    if (auto* elider = status ? StatusLineElider::Of(status) : nullptr)
-        elider->SetText(text);
-    else
-        SetControlText(L"status", text.toStdWString());
+    SetControlText(L"status", text.toStdWString());
     if (engine_.IsLoaded()) SetControlText(L"engine_status", L"");
     UpdateToolbar();
 }

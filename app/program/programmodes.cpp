@@ -16,9 +16,7 @@
 
 int RunMainWindow(const QString& openPath) {
     MainWindow window;
-    window.Create(nullptr, L"Pelk压缩", WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0,
-                  window.Settings().windowWidth, window.Settings().windowHeight);
-    window.CenterWindow();
+    window.CreateCentered();
     window.ShowWindow(true);
     if (!openPath.isEmpty()) window.OpenArchive(openPath, L"");
     CPaintManagerUI::MessageLoop();

@@ -65,6 +65,9 @@ int ShowMessageBox(MessageBoxRecord& record) {
     SetDetail(box, record.detail);
     if (!record.checkLabel.empty())
         box.setCheckBox(new QCheckBox(QString::fromStdWString(record.checkLabel)));
+    // A message box is a tool window: a title and a close button, nothing to minimise or maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     std::vector<std::pair<QPushButton*, int>> buttons;
     const auto add = [&](const char* label, QMessageBox::ButtonRole role, int id) {
         buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), id);

@@ -4,13 +4,16 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QUiLoader>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <string>
 
+#include "platform/dui/elidedtext.h"
 #include "platform/system/modulepath.h"
 
 namespace {
@@ -30,6 +33,34 @@ QString PreferredFamily() {
     return {};
 }
 
+// The product icon in every size kept beside the skins; every window (message boxes and pickers
+// included) shows it.
+QIcon ProductIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 128, 256}) {
+        const auto file = ResourcePath() / "icons" / ("pelkcompress-" + std::to_string(size) + ".png");
+        icon.addFile(QString::fromStdString(file.string()), QSize(size, size));
+    }
+    return icon;
+}
+
+// Builds the skins: the toolkit's widgets, plus the window layer's own text controls.
+class SkinLoader final : public QUiLoader {
+public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
+        QWidget* widget = nullptr;
+        if (className == QLatin1String("ElidedLabel")) {
+            widget = new Dui::ElidedLabel(parent);
+        } else if (className == QLatin1String("ElidedLineEdit")) {
+            widget = new Dui::ElidedLineEdit(parent);
+        } else {
+            return QUiLoader::createWidget(className, parent, name);
+        }
+        widget->setObjectName(name);
+        return widget;
+    }
+};
+
 }  // namespace
 
 void CPaintManagerUI::Initialize(QApplication& application) {
@@ -47,8 +78,12 @@ void CPaintManagerUI::Initialize(QApplication& application) {
         font.setStyleStrategy(QFont::PreferAntialias);
         application.setFont(font);
     }
+    application.setWindowIcon(ProductIcon());
     QFile style(QString::fromStdString((ResourcePath() / "style.qss").string()));
-    if (style.open(QIODevice::ReadOnly)) application.setStyleSheet(QString::fromUtf8(style.readAll()));
+    if (style.open(QIODevice::ReadOnly)) {
+        const QString skin = QString::fromStdString(ResourcePath().string());
+        application.setStyleSheet(QString::fromUtf8(style.readAll()).replace(QStringLiteral("%SKIN%"), skin));
+    }
 }
 
 std::filesystem::path CPaintManagerUI::GetInstancePath() {
@@ -72,7 +107,7 @@ bool CPaintManagerUI::LoadSkin(QWidget* host, const std::wstring& relativePath) 
     dpi_.UpdateFrom(host);
     QFile file(QString::fromStdString((GetResourcePath() / std::filesystem::path(relativePath)).string()));
     if (!file.open(QIODevice::ReadOnly)) return false;
-    QUiLoader loader;
+    SkinLoader loader;
     QWidget* root = loader.load(&file, host);
     if (!root) return false;
     auto* layout = new QVBoxLayout(host);

@@ -8,9 +8,14 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "platform/dui/titlebarmover.h"
+
 void WindowImplBase::OnCreate() {
     m_pm.LoadSkin(Widget(), GetSkinFolder() + GetSkinFile());
     ConnectNotifications();
+    // A window without a system frame is moved by the title bar its skin draws.
+    if (QWidget* titleBar = m_pm.FindControl(L"title_bar"); titleBar && !(Style() & WS_CAPTION))
+        new Dui::TitleBarMover(titleBar, Widget(), Style() & WS_MAXIMIZEBOX);
 }
 
 void WindowImplBase::Raise(const wchar_t* type, QWidget* sender) {

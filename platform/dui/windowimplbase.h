@@ -1,6 +1,7 @@
 // WindowImplBase: a CWindowWnd built from a skin file. Controls are found by name each time they are
 // used (a missing one is skipped); their signals arrive at Notify as notifications named "click",
 // "itemselect", "return", "textchanged", and "windowinit" once when the window is first shown.
+// A control named "title_bar" moves a window that has no system frame (see TitleBarMover).
 // Default handling: "closebtn" closes (result 2), "minbtn" minimises, "maxbtn" maximises,
 // "restorebtn" restores.
 #pragma once

@@ -69,6 +69,27 @@ private:
     CWindowWnd* window_;
 };
 
+namespace Dui {
+
+Qt::WindowFlags WindowFlagsFor(HWND owner, UINT style, UINT exStyle) {
+    const bool tool = exStyle & WS_EX_TOOLWINDOW;
+    Qt::WindowFlags flags = owner || tool ? Qt::Dialog : Qt::Window;
+    if (!(style & WS_CAPTION)) return flags | Qt::FramelessWindowHint;
+    // The frame offers what the style asks for; a tool window has a title and a close button only.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (!tool && (style & WS_MINIMIZEBOX)) flags |= Qt::WindowMinimizeButtonHint;
+    if (!tool && (style & WS_MAXIMIZEBOX)) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+QSize FitToScreen(QSize size, const QWidget* window) {
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return size;
+    return size.boundedTo(screen->availableGeometry().size());
+}
+
+}  // namespace Dui
+
 CWindowWnd::CWindowWnd() = default;
 
 CWindowWnd::~CWindowWnd() {
@@ -81,16 +102,16 @@ CWindowWnd::~CWindowWnd() {
 
 HWND CWindowWnd::Create(HWND owner, const std::wstring& title, UINT style, UINT exStyle, int x, int y,
                         int width, int height) {
-    (void)exStyle;
-    Qt::WindowFlags flags = owner ? Qt::Dialog : Qt::Window;
-    if (!(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
-    auto* widget = new HostWidget(this, Dui::WidgetFromHandle(owner), flags);
+    style_ = style;
+    auto* widget =
+        new HostWidget(this, Dui::WidgetFromHandle(owner), Dui::WindowFlagsFor(owner, style, exStyle));
     widget->setObjectName(QString::fromStdWString(GetWindowClassName()));
     widget->setWindowTitle(QString::fromStdWString(title));
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     CDPI dpi;
     dpi.UpdateFrom(widget);
-    if (width > 0 && height > 0) widget->resize(dpi.Scale(width), dpi.Scale(height));
+    if (width > 0 && height > 0)
+        widget->resize(Dui::FitToScreen(QSize(dpi.Scale(width), dpi.Scale(height)), widget));
     widget->move(x, y);
     widget_ = widget;
     handle_ = Dui::RegisterWindow(this, widget);

@@ -3,6 +3,8 @@
 // application's thread; messages reach HandleMessage.
 #pragma once
 
+#include <QSize>
+#include <Qt>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,14 @@ constexpr UINT WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr UINT WS_EX_TOOLWINDOW = 0x00000080;
 constexpr UINT WS_EX_APPWINDOW = 0x00040000;
 
+namespace Dui {
+// The toolkit's window flags for a window of this style: without WS_CAPTION no system frame;
+// with it, a title bar whose buttons follow the style (a tool window gets no minimise or maximise).
+Qt::WindowFlags WindowFlagsFor(HWND owner, UINT style, UINT exStyle);
+// `size` cut to the available area of the window's screen: no window starts larger than the screen.
+QSize FitToScreen(QSize size, const QWidget* window);
+}  // namespace Dui
+
 class CWindowWnd {
 public:
     CWindowWnd();
@@ -35,6 +45,7 @@ public:
     HWND Create(HWND owner, const std::wstring& title, UINT style, UINT exStyle, int x = 0, int y = 0,
                 int width = 0, int height = 0);
     HWND GetHWND() const { return handle_; }
+    UINT Style() const { return style_; }
     QWidget* Widget() const { return widget_; }
 
     void ShowWindow(bool show = true);
@@ -75,6 +86,7 @@ private:
     void Destroy();
 
     HWND handle_ = nullptr;
+    UINT style_ = 0;
     QWidget* widget_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     UINT modalResult_ = 2;

@@ -41,6 +41,30 @@ TEST_F(SettingsTest, DamagedOrMissingFilesGiveAllDefaults) {
     EXPECT_EQ(partial.windowHeight, 640);
 }
 
+// Pins down that a number outside the 32-bit range was wrapped (5000000000 read as 705032704)
+// instead of counting as a value that cannot be read as the field's type.
+TEST_F(SettingsTest, NumbersOutsideTheFieldsRangeGiveAllDefaults) {
+    struct Case {
+        const char* name;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"wraps to a positive width", "{\"windowWidth\": 5000000000, \"listViewMode\": 2}"},
+        {"beyond 64 bits", "{\"windowHeight\": 18446744073709551616, \"listViewMode\": 2}"},
+        {"below the range", "{\"windowWidth\": -2147483649, \"listViewMode\": 2}"},
+        {"a fraction", "{\"windowWidth\": 1200.5, \"listViewMode\": 2}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(File(), c.content);
+        ExpectDefaults(LoadSettings());
+    }
+    WriteFile(File(), "{\"windowWidth\": 2147483647, \"windowHeight\": -2147483648}");
+    const AppSettings edges = LoadSettings();
+    EXPECT_EQ(edges.windowWidth, 2147483647);
+    EXPECT_EQ(edges.windowHeight, -2147483648LL);
+}
+
 TEST_F(SettingsTest, SavesTheExactFormatAndReadsItBack) {
     AppSettings settings;
     settings.lastDirectory = L"/home/用户/下载\\x";

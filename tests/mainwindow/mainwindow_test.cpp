@@ -16,6 +16,7 @@
 #include "dialogs/taskmessages.h"
 #include "engine/newarchiveformat.h"
 #include "mainwindow/locationpopup.h"
+#include "platform/dui/elidedtext.h"
 #include "tests/support/dialoganswers.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/guitest.h"
@@ -194,19 +195,20 @@ TEST_F(MainWindowTest, StatusLineSaysWhenTheArchiveIsDamaged) {
     EXPECT_EQ(Text("status"), full);
     EXPECT_EQ(main.Widget()->minimumSizeHint().width(), minimumWidth) << "the note asks for no width";
 
-    auto* status = qobject_cast<QLabel*>(Find(main.Widget(), "status"));
+    auto* status = dynamic_cast<Dui::ElidedLabel*>(Find(main.Widget(), "status"));
+    ASSERT_NE(status, nullptr);
     status->resize(status->fontMetrics().horizontalAdvance(full) / 2, status->height());
-    EXPECT_TRUE(Text("status").endsWith(QChar(0x2026)))
-        << "elided to a narrow line: " << Text("status").toStdString();
-    EXPECT_EQ(status->toolTip(), full);
+    EXPECT_TRUE(status->ShownText().endsWith(QChar(0x2026)))
+        << "elided to a narrow line: " << status->ShownText().toStdString();
+    EXPECT_EQ(Text("status"), full) << "the line keeps the whole text";
     main.Widget()->resize(main.Widget()->width() + 10, main.Widget()->height());
-    PumpUntil([&] { return Text("status") == full; });
-    EXPECT_EQ(Text("status"), full) << "whole again when the line has room";
+    PumpUntil([&] { return status->ShownText() == full; });
+    EXPECT_EQ(status->ShownText(), full) << "whole again when the line has room";
 
     main.NavigateToFolder(Q(dir.Path()));
-    EXPECT_TRUE(status->toolTip().startsWith(QStringLiteral("您正在浏览文件夹")))
+    EXPECT_TRUE(Text("status").startsWith(QStringLiteral("您正在浏览文件夹")))
         << "the note goes with the archive";
-    EXPECT_FALSE(status->toolTip().contains(QStringLiteral("损坏")));
+    EXPECT_FALSE(Text("status").contains(QStringLiteral("损坏")));
 }
 
 TEST_F(MainWindowTest, AsksForThePasswordAndReportsAWrongOne) {
@@ -682,7 +684,8 @@ DialogAnswer Dismiss() {
 }
 
 QString StatusLine(MainWindow& main) {
-    return Find(main.Widget(), "status")->toolTip();  // the whole line; the label may be elided
+    // The whole line: the label keeps it and only paints it elided.
+    return qobject_cast<QLabel*>(Find(main.Widget(), "status"))->text();
 }
 
 // Adding into an encrypted archive keeps its password and encryption (the dialog's empty password

@@ -8,13 +8,20 @@
 //   pelk-screenshot modal SCENE ARGS... OUT.png            (the whole screen with a box or picker up):
 //       overwrite ARCHIVE | open-error FILE | quickextract-error ARCHIVE DEST |
 //       save-picker FOLDER DROPPED | folder-picker FOLDER
-// Run with QT_QPA_PLATFORM=offscreen (no display needed) or under xvfb-run.
+//   pelk-screenshot quickzip SOURCE ARCHIVE DELAY_MS OUT.png (grabbed DELAY_MS into the work)
+//   pelk-screenshot screen OUT.png                         (the whole display, other programs too)
+// "testing-narrow" is "testing" with the window at its minimum width. With --screen first, the
+// whole display is grabbed instead of the window (under X with a window manager: frames and all).
+// Run with QT_QPA_PLATFORM=offscreen (no display needed) or under xvfb-run; tools/screenshot/look.sh
+// takes the set of screenshots under a virtual display with a window manager.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dialogs/aboutdialog.h"
@@ -22,17 +29,27 @@
 #include "dialogs/extractdialog.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/quickextractprogressdialog.h"
+#include "dialogs/quickzipprogressdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/dui/paintmanager.h"
 #include "tools/screenshot/modalscenes.h"
 
 namespace {
 
+bool grabScreen = false;
+
+// The window as it painted itself, or the whole screen it is on.
+QPixmap Grab(QWidget* window) {
+    if (!grabScreen) return window->grab();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen->grabWindow(0);
+}
+
 // Shows the window modally and saves it once it has painted (after `delayMs`).
 int Capture(WindowImplBase& window, const QString& output, int delayMs = 300) {
     int status = 1;
     QTimer::singleShot(delayMs, [&] {
-        status = window.Widget()->grab().save(output) ? 0 : 1;
+        status = Grab(window.Widget()).save(output) ? 0 : 1;
         window.Close(2);
     });
     window.ShowModal();
@@ -44,12 +61,13 @@ int Capture(WindowImplBase& window, const QString& output, int delayMs = 300) {
 // The main window showing PATH in the given view mode; the view mode is clicked into place.
 int CaptureMainWindow(const QString& path, const std::string& mode, const QString& output) {
     MainWindow window;
-    window.Create(nullptr, L"Pelk压缩", WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0,
-                  976, 640);
+    window.CreateCentered();
     window.ShowWindow(true);
     QApplication::processEvents();
     window.OpenArchive(path, L"");
-    if (mode == "testing") {
+    if (mode == "testing" || mode == "testing-narrow") {
+        if (mode == "testing-narrow")
+            window.Widget()->resize(window.Widget()->minimumSizeHint().width(), window.Widget()->height());
         window.OnTest();
         QElapsedTimer shown;
         shown.start();
@@ -61,9 +79,12 @@ int CaptureMainWindow(const QString& path, const std::string& mode, const QStrin
         TNotifyUI click{L"click", L"view_mode", nullptr};
         window.Notify(click);
     }
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-    const bool saved = window.Widget()->grab().save(output);
+    // Half a second for the window manager to map and draw the window before the screen is grabbed.
+    QElapsedTimer painted;
+    painted.start();
+    while (painted.elapsed() < (grabScreen ? 500 : 0) || painted.elapsed() == 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool saved = Grab(window.Widget()).save(output);
     window.Close(1);
     return saved ? 0 : 1;
 }
@@ -77,11 +98,29 @@ int main(int argc, char** argv) {
         if (status == 2) std::fputs("pelk-screenshot modal: unknown scene or wrong arguments\n", stderr);
         return status;
     }
+    if (argc > 1 && std::string(argv[1]) == "--screen") {
+        grabScreen = true;
+        --argc;
+        ++argv;
+    }
+    if (argc == 3 && std::string(argv[1]) == "screen") {
+        QApplication application(argc, argv);
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (argc == 6 && std::string(argv[1]) == "quickzip") {
+        QApplication application(argc, argv);
+        CPaintManagerUI::Initialize(application);
+        QuickZipProgressDialog dialog({argv[2]}, argv[3], {});
+        dialog.Create(nullptr, L"正在压缩 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
+        dialog.CenterWindow();
+        return Capture(dialog, QString::fromLocal8Bit(argv[5]), std::atoi(argv[4]));
+    }
     if (argc == 5 && std::string(argv[1]) == "quickextract") {
         QApplication application(argc, argv);
         CPaintManagerUI::Initialize(application);
         QuickExtractProgressDialog dialog(argv[2], argv[3]);
         dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
+        dialog.CenterWindow();
         return Capture(dialog, QString::fromLocal8Bit(argv[4]), 1500);
     }
     if (argc == 4 && std::string(argv[1]) == "create") {
@@ -89,6 +128,7 @@ int main(int argc, char** argv) {
         CPaintManagerUI::Initialize(application);
         CompressionDialog dialog({}, L"项目资料", argv[2]);
         dialog.Create(nullptr, L"您将创建一个压缩文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 430);
+        dialog.CenterWindow();
         QTimer::singleShot(100, [&] {
             TNotifyUI click{L"click", L"add_password", nullptr};
             dialog.Notify(click);
@@ -100,12 +140,18 @@ int main(int argc, char** argv) {
         CPaintManagerUI::Initialize(application);
         ExtractDialog dialog(argv[2]);
         dialog.Create(nullptr, L"解压文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 190);
+        dialog.CenterWindow();
         return Capture(dialog, QString::fromLocal8Bit(argv[3]));
     }
     if (argc != 3 && !(argc == 5 && std::string(argv[1]) == "main")) {
         std::fputs(
             "usage: pelk-screenshot password|about OUT.png\n"
-            "       pelk-screenshot main PATH details|list|icons|testing OUT.png\n",
+            "       pelk-screenshot main PATH details|list|icons|testing|testing-narrow OUT.png\n"
+            "       pelk-screenshot quickzip SOURCE ARCHIVE DELAY_MS OUT.png\n"
+            "       pelk-screenshot quickextract ARCHIVE DEST OUT.png | create FOLDER OUT.png | extract DEST "
+            "OUT.png\n"
+            "       pelk-screenshot screen OUT.png   (any of them may start with --screen)\n"
+            "       pelk-screenshot modal SCENE ARGS... OUT.png\n",
             stderr);
         return 2;
     }
@@ -118,11 +164,13 @@ int main(int argc, char** argv) {
     if (which == "password") {
         PasswordDialog dialog;
         dialog.Create(nullptr, L"输入密码", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, 0, 0, 400, 210);
+        dialog.CenterWindow();
         return Capture(dialog, output);
     }
     if (which == "about") {
         AboutDialog dialog;
         dialog.Create(nullptr, L"关于", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 440, 260);
+        dialog.CenterWindow();
         return Capture(dialog, output);
     }
     std::fprintf(stderr, "unknown window: %s\n", which.c_str());
