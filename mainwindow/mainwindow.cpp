@@ -98,7 +98,7 @@ void MainWindow::CreateFileList() {
     detailsView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     detailsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     detailsView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    detailsView_->setAllColumnsShowFocus(true);
+    detailsView_->setAllColumnsShowFocus(false);  // no row-wide focus frame (see FileListView)
     detailsView_->setDragEnabled(true);
     detailsView_->header()->setStretchLastSection(false);
     detailsView_->header()->setSectionsClickable(false);

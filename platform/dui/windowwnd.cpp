@@ -112,6 +112,9 @@ HWND CWindowWnd::Create(HWND owner, const std::wstring& title, UINT style, UINT 
     dpi.UpdateFrom(widget);
     if (width > 0 && height > 0)
         widget->resize(Dui::FitToScreen(QSize(dpi.Scale(width), dpi.Scale(height)), widget));
+    // A system frame without a sizing border keeps its window at one size (frameless windows size
+    // themselves by their own grips).
+    if ((style & WS_CAPTION) && !(style & WS_THICKFRAME)) widget->setFixedSize(widget->size());
     widget->move(x, y);
     widget_ = widget;
     handle_ = Dui::RegisterWindow(this, widget);

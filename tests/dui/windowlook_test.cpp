@@ -93,7 +93,8 @@ TEST(ElidedText, TheAddressBoxShowsItsWholeTextWhileFocused) {
 }
 
 // The tool-window style was ignored: the password dialog and the message boxes had minimise and
-// maximise buttons.
+// maximise buttons, and a framed dialog could be resized (window managers that ignore the buttons
+// the frame asks for still offer no maximise for a window of one size).
 TEST(WindowFrame, ToolWindowsGetATitleAndACloseButtonOnly) {
     struct Case {
         const char* name;
@@ -101,13 +102,15 @@ TEST(WindowFrame, ToolWindowsGetATitleAndACloseButtonOnly) {
         UINT exStyle;
         bool minimize;
         bool maximize;
+        bool resizable;
     };
     const Case cases[] = {
-        {"password dialog", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, false, false},
+        {"password dialog", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, false, false, false},
         {"tool window asking for buttons", WS_CAPTION | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, WS_EX_TOOLWINDOW,
-         false, false},
-        {"ordinary framed window", WS_CAPTION | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, true, true},
-        {"framed window without buttons", WS_CAPTION | WS_SYSMENU, 0, false, false},
+         false, false, false},
+        {"ordinary framed window", WS_CAPTION | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, true, true, false},
+        {"framed window without buttons", WS_CAPTION | WS_SYSMENU, 0, false, false, false},
+        {"framed window with a sizing border", WS_OVERLAPPEDWINDOW, 0, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +122,7 @@ TEST(WindowFrame, ToolWindowsGetATitleAndACloseButtonOnly) {
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minimize);
         EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.maximize);
+        EXPECT_EQ(window.Widget()->minimumSize() != window.Widget()->maximumSize(), c.resizable);
     }
 }
 
