@@ -382,38 +382,42 @@ LONG RegDeleteValueW(HKEY handle, std::wstring_view name) {
     });
 }
 
-LONG RegDeleteTreeW(HKEY root, std::wstring_view subKey) {
+namespace {
+
+// Deletion below ROOT: checks the handle and the path, then runs DELETE(db, id, components) on the
+// named key inside one change of ROOT's hive.
+template <typename Delete>
+LONG DeleteBelow(HKEY root, std::wstring_view subKey, bool allowRoot, Delete&& remove) {
     return Guarded([&]() -> DWORD {
         const auto parent = Resolve(root);
         if (!parent) return ERROR_INVALID_HANDLE;
         if (parent->merged) return ERROR_ACCESS_DENIED;
         const auto components = ParsePath(subKey);
         if (!components) return ERROR_BAD_PATHNAME;
+        if (components->empty() && !allowRoot) return ERROR_ACCESS_DENIED;
         return InHive(parent->hive, Use::Change, [&](sqlite3* db) -> DWORD {
             std::int64_t id = 0;
             if (const DWORD error = FindKey(db, parent->id, *components, &id)) return error;
             if (id == 0) return ERROR_FILE_NOT_FOUND;
-            return DeleteTree(db, id, components->empty());
+            return remove(db, id, components->empty());
         });
     });
 }
 
+}  // namespace
+
+LONG RegDeleteTreeW(HKEY root, std::wstring_view subKey) {
+    // An empty path empties ROOT itself and keeps it.
+    return DeleteBelow(root, subKey, true, [](sqlite3* db, std::int64_t id, bool keepKey) {
+        return DeleteTree(db, id, keepKey);
+    });
+}
+
 LONG RegDeleteKeyW(HKEY root, std::wstring_view subKey) {
-    return Guarded([&]() -> DWORD {
-        const auto parent = Resolve(root);
-        if (!parent) return ERROR_INVALID_HANDLE;
-        if (parent->merged) return ERROR_ACCESS_DENIED;
-        const auto components = ParsePath(subKey);
-        if (!components) return ERROR_BAD_PATHNAME;
-        if (components->empty()) return ERROR_ACCESS_DENIED;
-        return InHive(parent->hive, Use::Change, [&](sqlite3* db) -> DWORD {
-            std::int64_t id = 0;
-            if (const DWORD error = FindKey(db, parent->id, *components, &id)) return error;
-            if (id == 0) return ERROR_FILE_NOT_FOUND;
-            if (Statement(db, "SELECT 1 FROM keys WHERE parent = ?").Bind(1, id).Step())
-                return ERROR_ACCESS_DENIED;
-            return DeleteTree(db, id, false);
-        });
+    return DeleteBelow(root, subKey, false, [](sqlite3* db, std::int64_t id, bool) -> DWORD {
+        if (Statement(db, "SELECT 1 FROM keys WHERE parent = ?").Bind(1, id).Step())
+            return ERROR_ACCESS_DENIED;
+        return DeleteTree(db, id, false);
     });
 }
 

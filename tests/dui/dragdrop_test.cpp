@@ -16,7 +16,6 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -25,14 +24,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/dui/windowimplbase.h"
+#include "platform/shell/hdropdataobject.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-// Offers one file as CF_HDROP and counts how often the data was asked for.
+// Offers one file as CF_HDROP, as a shell selection does, and counts how often the data was asked
+// for.
 class OneFileDataObject final : public IDataObject {
 public:
-    explicit OneFileDataObject(std::u16string path) : path_(std::move(path)) {}
+    explicit OneFileDataObject(std::wstring path)
+        : files_(new Platform::HdropDataObject({std::move(path)})) {}
 
     int Requests() const { return requests_; }
 
@@ -47,19 +49,13 @@ public:
         return left;
     }
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
-        ++requests_;
-        const size_t listBytes = (path_.size() + 2) * sizeof(char16_t);  // the path, two terminators
-        HGLOBAL block = Com::GlobalAllocZeroed(sizeof(DROPFILES) + listBytes);
-        auto* bytes = static_cast<unsigned char*>(Com::GlobalLock(block));
-        const DROPFILES header{sizeof(DROPFILES), 0, 0, 0, 1};
-        std::memcpy(bytes, &header, sizeof header);
-        std::memcpy(bytes + sizeof header, path_.data(), path_.size() * sizeof(char16_t));
-        *medium = {TYMED_HGLOBAL, block, nullptr};
-        return S_OK;
+        if (files_->QueryGetData(format) == S_OK) ++requests_;
+        return files_->GetData(format, medium);
     }
-    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
-    HRESULT QueryGetData(FORMATETC* format) override { return format->cfFormat == CF_HDROP ? S_OK : S_FALSE; }
+    HRESULT GetDataHere(FORMATETC* format, STGMEDIUM* medium) override {
+        return files_->GetDataHere(format, medium);
+    }
+    HRESULT QueryGetData(FORMATETC* format) override { return files_->QueryGetData(format); }
     HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
     HRESULT SetData(FORMATETC*, STGMEDIUM*, Int32) override { return E_NOTIMPL; }
     HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
@@ -68,10 +64,10 @@ public:
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ~OneFileDataObject() = default;
+    ~OneFileDataObject() { files_->Release(); }
 
     std::atomic<ULONG> references_{1};
-    std::u16string path_;
+    Platform::HdropDataObject* files_;
     int requests_ = 0;
 };
 
@@ -207,7 +203,7 @@ protected:
 
     QWidget source;
     DropTarget target;
-    OneFileDataObject* data = new OneFileDataObject(u"/srv/拖出/清单.txt");
+    OneFileDataObject* data = new OneFileDataObject(L"/srv/拖出/清单.txt");
 };
 
 // DoDragDrop never asked its drop source: a source could neither cancel nor refuse the drop, and
@@ -295,7 +291,7 @@ TEST(WindowDrop, AWindowTakesNoDragThatStartedInIt) {
     auto* list = new QWidget(window.Widget());
     list->setGeometry(0, 0, 200, 200);
     list->show();
-    auto* data = new OneFileDataObject(u"/srv/拖出/清单.txt");
+    auto* data = new OneFileDataObject(L"/srv/拖出/清单.txt");
     ScriptedDropSource dropSource({S_OK, DRAGDROP_S_DROP});
     QObject script;
     std::function<void()> playWhenRunning;
