@@ -34,6 +34,12 @@ QWidget* Find(QWidget* root, const QString& name) {
 
 }  // namespace PelkTest
 
+// Read by the leak checker of sanitized builds (unused otherwise): the font library keeps what the
+// toolkit's font database asked of it until the process ends, which is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 // The main of every window test binary.
 int main(int argc, char** argv) {
     PelkTest::ScopedEnvironmentVariable platform("QT_QPA_PLATFORM", "offscreen");
