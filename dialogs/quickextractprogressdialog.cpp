@@ -9,11 +9,13 @@
 #include "platform/text/utf.h"
 
 QuickExtractProgressDialog::QuickExtractProgressDialog(std::filesystem::path archivePath,
-                                                       std::filesystem::path destination)
+                                                       std::filesystem::path destination,
+                                                       bool intoArchiveFolder)
     : QuickProgressDialog({TaskMessage::kQuickExtractProgress, TaskMessage::kQuickExtractFinished},
                           L"解压失败", L"解压速度: ", archivePath),
       archivePath_(std::move(archivePath)),
-      destination_(std::move(destination)) {}
+      destination_(std::move(destination)),
+      intoArchiveFolder_(intoArchiveFolder) {}
 
 void QuickExtractProgressDialog::Start() {
     SetStartTexts(L"正在解压: " + Platform::WideFromPath(archivePath_.filename()) + L" - Pelk压缩",
@@ -44,6 +46,7 @@ void QuickExtractProgressDialog::Start() {
     options.password = password_;
     options.overwriteMode = PelkArchive::OverwriteMode::Skip;
     options.restoreTimes = true;
+    options.intoArchiveFolder = intoArchiveFolder_;
     StartTask(
         [this, session = session_.get(), options](const PelkArchive::CancellationToken& token,
                                                   const PelkArchive::TaskCallbacks& callbacks) {

@@ -1,6 +1,8 @@
 // Extracts a whole archive into a folder with a small progress window (extract here, into a
 // folder, or after the extraction dialog). Existing files are kept. Asks for a password when the
 // names or the data are encrypted. Result 1 when everything was extracted, 2 otherwise.
+// `intoArchiveFolder`: the destination was chosen for the archive (into a folder, or the extraction
+// dialog), so a root folder of the archive's own name is not doubled there.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +12,8 @@
 
 class QuickExtractProgressDialog : public QuickProgressDialog {
 public:
-    QuickExtractProgressDialog(std::filesystem::path archivePath, std::filesystem::path destination);
+    QuickExtractProgressDialog(std::filesystem::path archivePath, std::filesystem::path destination,
+                               bool intoArchiveFolder = false);
     // The task reads the session, which goes before the base's task does.
     ~QuickExtractProgressDialog() override { task_.Stop(); }
 
@@ -25,4 +28,5 @@ private:
     std::filesystem::path archivePath_;
     std::filesystem::path destination_;
     std::wstring password_;
+    bool intoArchiveFolder_;
 };

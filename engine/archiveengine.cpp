@@ -11,6 +11,7 @@
 
 #include "engine/errormapping.h"
 #include "engine/extractcallback.h"
+#include "engine/extractpaths.h"
 #include "engine/formatcapabilities.h"
 #include "engine/passwordprobe.h"
 #include "engine/runtimestate.h"
@@ -96,6 +97,9 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
     IInArchive* handler = HandlesOf(*session).archive.Get();
     Com::ComPtr<ExtractCallback> callback(
         new ExtractCallback(handler, session->items, options, token, callbacks, testMode));
+    if (!testMode && options.intoArchiveFolder)
+        callback->DropRootFolder(
+            DoubledRootFolder(session->archivePath, session->items, options.destination));
     const HRESULT result = handler->Extract(
         ordered.empty() ? nullptr : ordered.data(),
         ordered.empty() ? 0xFFFFFFFF : static_cast<UInt32>(ordered.size()), testMode ? 1 : 0, callback.Get());

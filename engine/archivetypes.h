@@ -83,6 +83,10 @@ struct ExtractOptions {
     std::wstring password;
     OverwriteMode overwriteMode = OverwriteMode::Ask;
     bool restoreTimes = true;
+    // The destination is a folder chosen for this archive (not the folder it lies in): when it is
+    // named after the archive and the archive holds only a folder of that name, the folder's contents
+    // go straight into the destination instead of doubling it ("photos/photos/...").
+    bool intoArchiveFolder = false;
 };
 
 struct FormatInfo {

@@ -33,15 +33,6 @@ std::filesystem::path ResolveRoot(const std::filesystem::path& destination) {
     return std::filesystem::absolute(destination);  // throws on failure
 }
 
-// The item's path below the destination: lexically normal, "." components dropped, a trailing
-// separator naming the folder before it, empty for the destination itself.
-std::filesystem::path RelativeOutputPath(const std::wstring& itemPath) {
-    auto relative = Platform::PathFromWide(itemPath).lexically_normal();
-    if (!relative.has_filename()) relative = relative.parent_path();
-    if (relative == ".") relative.clear();
-    return relative;
-}
-
 size_t Depth(const std::filesystem::path& path) {
     return static_cast<size_t>(std::distance(path.begin(), path.end()));
 }
@@ -106,7 +97,7 @@ HRESULT ExtractCallback::GetStreamBody(UInt32 index, ISequentialOutStream** outS
         if (callbacks_.onMessage) callbacks_.onMessage(L"Skipped link: " + itemPath);
         return S_OK;
     }
-    const auto relative = RelativeOutputPath(itemPath);
+    const auto relative = WithoutRootFolder(RelativeOutputPath(itemPath), droppedRoot_);
     outputPath_ = (root_ / relative).lexically_normal();
     if (!IsWithinRoot(outputPath_, root_)) {
         Record({ArchiveErrorCode::UnsafePath, 0, L"Blocked destination escape: " + itemPath});

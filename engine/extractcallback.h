@@ -63,6 +63,8 @@ public:
     // and gives the extracted folders their modes and times. Never throws.
     void Finish();
     const ArchiveError& RecordedError() const { return error_; }
+    // Items below FOLDER (a first path component) are written without it; set before extracting.
+    void DropRootFolder(std::filesystem::path folder) { droppedRoot_ = std::move(folder); }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
     PELK_UNKNOWN_IMP
@@ -108,6 +110,7 @@ private:
     bool testMode_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::filesystem::path root_;
+    std::filesystem::path droppedRoot_;
     Platform::NoFollowFolderTree tree_;  // declared before staged_: it holds staged_'s folder open
     UInt64 total_ = 0;
     const ArchiveItem* current_ = nullptr;

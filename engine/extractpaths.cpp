@@ -1,6 +1,7 @@
 #include "engine/extractpaths.h"
 
 #include "engine/runtimestate.h"
+#include "platform/naming/archivenames.h"
 #include "platform/text/utf.h"
 
 namespace PelkArchive {
@@ -67,6 +68,44 @@ std::filesystem::path MakeUniquePath(const std::filesystem::path& path) {
         if (!Exists(candidate)) return candidate;
     }
     return {};
+}
+
+std::filesystem::path RelativeOutputPath(std::wstring_view itemPath) {
+    auto relative = Platform::PathFromWide(std::wstring(itemPath)).lexically_normal();
+    if (!relative.has_filename()) relative = relative.parent_path();
+    if (relative == ".") relative.clear();
+    return relative;
+}
+
+std::filesystem::path DoubledRootFolder(const std::filesystem::path& archive,
+                                        const std::vector<ArchiveItem>& items,
+                                        const std::filesystem::path& destination) {
+    const std::filesystem::path name = Platform::ArchiveFolderName(archive);
+    auto target = destination.lexically_normal();
+    if (!target.has_filename()) target = target.parent_path();
+    if (target.filename() != name) return {};
+    // The folder the archive lies in is "extract here", whatever its name.
+    if (std::filesystem::absolute(target) ==
+        std::filesystem::absolute(archive).lexically_normal().parent_path())
+        return {};
+    bool holdsIt = false;
+    for (const auto& item : items) {
+        const auto relative = RelativeOutputPath(item.path);
+        if (relative.empty()) continue;  // the destination itself
+        if (*relative.begin() != name) return {};
+        if (relative == name && !item.isDirectory) return {};
+        holdsIt = true;
+    }
+    return holdsIt ? name : std::filesystem::path();
+}
+
+std::filesystem::path WithoutRootFolder(const std::filesystem::path& path,
+                                        const std::filesystem::path& dropped) {
+    if (dropped.empty() || path.empty() || *path.begin() != dropped) return path;
+    std::filesystem::path rest;
+    for (auto part = std::next(path.begin()); part != path.end(); ++part)
+        rest /= *part;
+    return rest;
 }
 
 }  // namespace PelkArchive

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/archivetypes.h"
 
 namespace PelkArchive {
 
@@ -29,5 +32,23 @@ constexpr int kMaxUniqueNameNumber = 99999;
 // free NumberedFileName in the same folder for n from 1 to kMaxUniqueNameNumber; else an empty
 // path. A status error throws std::filesystem::filesystem_error.
 std::filesystem::path MakeUniquePath(const std::filesystem::path& path);
+
+// The item's path below the destination: lexically normal, "." components dropped, a trailing
+// separator naming the folder before it, empty for the destination itself.
+std::filesystem::path RelativeOutputPath(std::wstring_view itemPath);
+
+// The folder that extracting ARCHIVE into DESTINATION would double: the archive's root holds exactly
+// one folder and nothing beside it, and that folder, the destination and the archive's folder name
+// (photos.zip and photos.7z.001 -> photos) are one name, compared exactly as the file systems here
+// compare names. Empty otherwise (also when the only root item of that name is a file, and when the
+// destination is the folder the archive lies in).
+std::filesystem::path DoubledRootFolder(const std::filesystem::path& archive,
+                                        const std::vector<ArchiveItem>& items,
+                                        const std::filesystem::path& destination);
+
+// PATH below the destination without its first component when that is `dropped`; PATH itself when
+// `dropped` is empty or not its first component. The folder itself gives an empty path.
+std::filesystem::path WithoutRootFolder(const std::filesystem::path& path,
+                                        const std::filesystem::path& dropped);
 
 }  // namespace PelkArchive

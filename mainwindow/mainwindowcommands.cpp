@@ -152,6 +152,7 @@ void MainWindow::OnExtract() {
     options.password = password;
     options.overwriteMode = PelkArchive::OverwriteMode::Ask;
     options.restoreTimes = true;
+    options.intoArchiveFolder = true;  // a destination chosen in the extraction dialog
     StartPasswordTask(
         QStringLiteral("正在解压"),
         [this, session, indices, options](const std::wstring& password,

@@ -33,8 +33,9 @@ void RunQuickZip(const std::vector<std::filesystem::path>& sources, const std::f
     dialog.ShowModal();
 }
 
-void RunQuickExtract(const std::filesystem::path& archive, const std::filesystem::path& destination) {
-    QuickExtractProgressDialog dialog(archive, destination);
+void RunQuickExtract(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                     bool intoArchiveFolder = false) {
+    QuickExtractProgressDialog dialog(archive, destination, intoArchiveFolder);
     dialog.Create(nullptr, L"正在解压 - Pelk压缩", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 530, 230);
     dialog.CenterWindow();
     dialog.ShowModal();
@@ -85,12 +86,14 @@ int RunSinglePurposeMode(const ProgramCommand& command) {
                                  Platform::ArchiveFolderName(archive));
             dialog.Create(nullptr, L"解压文件", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 190);
             dialog.CenterWindow();
-            if (dialog.ShowModal() == 1) RunQuickExtract(archive, dialog.Destination());
+            if (dialog.ShowModal() == 1) RunQuickExtract(archive, dialog.Destination(), true);
             return 0;
         }
         case ProgramMode::ExtractFolder:
-            RunQuickExtract(paths.front(), Platform::ParentOrCurrentFolder(paths.front()) /
-                                               Platform::ArchiveFolderName(paths.front()));
+            RunQuickExtract(
+                paths.front(),
+                Platform::ParentOrCurrentFolder(paths.front()) / Platform::ArchiveFolderName(paths.front()),
+                true);
             return 0;
         case ProgramMode::MainWindow:
             return RunMainWindow(command.openPath);

@@ -136,6 +136,23 @@ TEST_F(ExtractTest, LinksAndSpecialFilesAreSkippedWithANotice) {
         << "never setuid or setgid";
 }
 
+// A quick "extract into a folder" of photos.zip holding only photos/ wrote photos/photos/...
+TEST_F(ExtractTest, AnArchiveOfOneFolderIsNotDoubledInAFolderOfItsName) {
+    MakeZipWithNames(dir / "photos.zip", {"photos/", "photos/a.jpg", "photos/b/c.jpg"});
+    OpenOrFail(dir / "photos.zip");
+    ExtractOptions options;
+    options.destination = dir / "photos";
+    options.intoArchiveFolder = true;
+    ASSERT_TRUE(Extract(options).Ok());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "photos/a.jpg"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "photos/b/c.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "photos/photos"));
+
+    options.destination = dir / "here";  // not named after the archive: the tree as it is
+    ASSERT_TRUE(Extract(options).Ok());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "here/photos/a.jpg"));
+}
+
 TEST_F(ExtractTest, RenameFindsTheNextFreeName) {
     WriteFile(dir / "report.txt", "new");
     Make7zz(dir.Path(), "r.7z", {"report.txt"});

@@ -74,4 +74,44 @@ TEST(NumberedFileName, KeepsTheExtension) {
     EXPECT_EQ(NumberedFileName(".bashrc", 1), ".bashrc (1)");
 }
 
+// "Extract into a folder named after the archive" of photos.zip holding only photos/ wrote
+// photos/photos/...: the one root folder of the archive's own name is not doubled, and nothing else
+// changes.
+TEST(DoubledRootFolder, OnlyASingleRootFolderOfTheArchivesNameIsDropped) {
+    const auto folder = [](const wchar_t* path) { return ArchiveItem{0, path, 0, 0, 0, 0, 0, L"", true}; };
+    const auto file = [](const wchar_t* path) { return ArchiveItem{0, path, 4, 0, 0, 0, 0, L"", false}; };
+    const struct {
+        const char* name;
+        std::vector<ArchiveItem> items;
+        const char* destination;
+        const char* dropped;
+    } cases[] = {
+        {"one folder of the archive's name",
+         {folder(L"photos"), file(L"photos/a.jpg")},
+         "/x/photos",
+         "photos"},
+        {"the folder named by its items only",
+         {file(L"photos/a.jpg"), file(L"photos/b/c.jpg")},
+         "/x/photos/",
+         "photos"},
+        {"one folder of another name", {folder(L"pictures"), file(L"pictures/a.jpg")}, "/x/photos", ""},
+        {"the folder and a file beside it", {file(L"photos/a.jpg"), file(L"readme.txt")}, "/x/photos", ""},
+        {"a file of the archive's name", {file(L"photos")}, "/x/photos", ""},
+        {"a name differing in case only", {file(L"Photos/a.jpg")}, "/x/photos", ""},
+        {"a destination of another name", {file(L"photos/a.jpg")}, "/x/elsewhere", ""},
+        {"the archive's own folder", {file(L"photos/a.jpg")}, "/srv/photos", ""},
+        {"an empty archive", {}, "/x/photos", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DoubledRootFolder("/srv/photos/photos.zip", c.items, c.destination),
+                  std::filesystem::path(c.dropped));
+    }
+    EXPECT_EQ(DoubledRootFolder("/x/photos.7z.001", {file(L"photos/a.jpg")}, "/x/photos"), "photos")
+        << "a volume set is named without its volume number";
+    EXPECT_EQ(WithoutRootFolder("photos/b/c.jpg", "photos"), "b/c.jpg");
+    EXPECT_EQ(WithoutRootFolder("photos", "photos"), "");
+    EXPECT_EQ(WithoutRootFolder("other/c.jpg", "photos"), "other/c.jpg");
+}
+
 }  // namespace

@@ -406,6 +406,8 @@ TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
         int answer;
         const char* readme;  // docs/readme.txt afterwards
     };
+    // docs.7z holds only docs/: its extraction into the proposed docs/ writes docs/readme.txt, not
+    // docs/docs/readme.txt.
     const auto archive = MakeArchive("docs.7z");
     MainWindow& main = Open();
     main.OpenArchive(Q(archive), L"");
@@ -413,16 +415,16 @@ TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
     for (const Case& c : {Case{IDYES, "readme"}, Case{IDNO, "old"}, Case{IDCANCEL, "old"}}) {
         SCOPED_TRACE(c.answer);
         std::filesystem::remove_all(dir / "docs");
-        WriteFile(dir / "docs/docs/readme.txt", "old");
+        WriteFile(dir / "docs/readme.txt", "old");
         MessageBoxRecorder boxes(c.answer);
         Click("extract");
         WaitForTask(main);
         ASSERT_EQ(boxes.Boxes().size(), 1u) << "the question only: Cancel ends without an error box";
         EXPECT_EQ(boxes.Boxes()[0].caption, L"解压冲突");
         EXPECT_EQ(boxes.Boxes()[0].text,
-                  L"文件已存在：\n" + (dir / "docs/docs/readme.txt").wstring() + L"\n\n是否覆盖？");
-        EXPECT_EQ(ReadFile(dir / "docs/docs/readme.txt"), c.readme);
-        EXPECT_EQ(ReadFile(dir / "docs/docs/img/p.png"), "png");
+                  L"文件已存在：\n" + (dir / "docs/readme.txt").wstring() + L"\n\n是否覆盖？");
+        EXPECT_EQ(ReadFile(dir / "docs/readme.txt"), c.readme);
+        EXPECT_EQ(ReadFile(dir / "docs/img/p.png"), "png");
     }
 }
 
@@ -448,8 +450,8 @@ TEST_F(MainWindowTest, AnAnswerForTheRestHoldsUntilTheExtractionEnds) {
           Case{"overwrite all again", IDYES, true, 1, nullptr}}) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir / "docs");
-        WriteFile(dir / "docs/docs/readme.txt", "old");
-        WriteFile(dir / "docs/docs/img/p.png", "old");
+        WriteFile(dir / "docs/readme.txt", "old");
+        WriteFile(dir / "docs/img/p.png", "old");
         MessageBoxRecorder boxes(c.answer);
         boxes.SetChecked(c.forTheRest);
         Click("extract");
@@ -460,8 +462,8 @@ TEST_F(MainWindowTest, AnAnswerForTheRestHoldsUntilTheExtractionEnds) {
             EXPECT_EQ(box.type, MB_ICONQUESTION | MB_YESNOCANCEL);
             EXPECT_EQ(box.checkLabel, L"对其余冲突执行相同操作");
         }
-        EXPECT_EQ(ReadFile(dir / "docs/docs/readme.txt"), c.content ? c.content : "readme");
-        EXPECT_EQ(ReadFile(dir / "docs/docs/img/p.png"), c.content ? c.content : "png");
+        EXPECT_EQ(ReadFile(dir / "docs/readme.txt"), c.content ? c.content : "readme");
+        EXPECT_EQ(ReadFile(dir / "docs/img/p.png"), c.content ? c.content : "png");
     }
 }
 
