@@ -8,6 +8,8 @@ registered for its class in the PelkCompress registry (PelkShellHost --register)
 request, so registering or unregistering takes effect at the next right-click.
 
 Install per user by linking this file into ~/.local/share/nautilus-python/extensions/ (see README).
+A system-wide package installs a copy with INSTALLED_FOLDER set instead: the host library and the
+handler are then loaded from that folder by path, and no registration is needed.
 $PELK_SHELL_HOST_LIBRARY names another PelkShellHost.so (for tests); with $PELK_NAUTILUS_LOG set, each
 menu given to Nautilus and each invocation is appended to that file (for the real Nautilus check).
 """
@@ -22,10 +24,18 @@ from gi.repository import GObject, Nautilus  # noqa: E402
 # Menus kept alive so that an item shown a moment ago can still be invoked on its own handler.
 KEPT_MENUS = 4
 
+# The program folder of a system-wide install (set by its package), else None.
+INSTALLED_FOLDER = None
+
 
 def host_library_path():
-    return os.environ.get("PELK_SHELL_HOST_LIBRARY") or os.path.join(
-        os.path.dirname(os.path.realpath(__file__)), "PelkShellHost.so")
+    folder = INSTALLED_FOLDER or os.path.dirname(os.path.realpath(__file__))
+    return os.environ.get("PELK_SHELL_HOST_LIBRARY") or os.path.join(folder, "PelkShellHost.so")
+
+
+def handler_library_path():
+    """The handler to load by path, or None for the one registered for its class."""
+    return os.path.join(INSTALLED_FOLDER, "PelkCompressShellExt.so").encode("utf-8") if INSTALLED_FOLDER else None
 
 
 def load_host_library(path):
@@ -76,7 +86,7 @@ class HostedMenu:
     def __init__(self, api, paths):
         self._api = api
         array = (ctypes.c_char_p * len(paths))(*paths)
-        self._menu = api.pelk_shell_menu_build(None, array, len(paths))
+        self._menu = api.pelk_shell_menu_build(handler_library_path(), array, len(paths))
         self.items = []
         if self._menu:
             for index in range(api.pelk_shell_menu_count(self._menu)):
