@@ -104,7 +104,8 @@ private:
         if (const HRESULT result = callback_->PrepareOperation(mode); result != S_OK) return result;
         Int32 outcome = OperationResult::kOk;
         // A skipped item (a link, a name kept on overwrite) gets no stream: its data is not decoded.
-        if (stream || request_.testMode) {
+        // A folder has no data to decode.
+        if (!items_[index].isDirectory && (stream || request_.testMode)) {
             if (const HRESULT result = Decode(stream.Get(), outcome); result != S_OK) return result;
         }
         return callback_->SetOperationResult(outcome);
