@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/displayformat.h"
+#include "dialogs/taskfailuretext.h"
 #include "dialogs/taskmessages.h"
 #include "platform/dui/messagebox.h"
 
@@ -45,7 +46,7 @@ void QuickProgressDialog::Complete(const PelkArchive::ArchiveError& result) {
         return;
     }
     if (result.code != PelkArchive::ArchiveErrorCode::Cancelled)
-        MessageBoxW(GetHWND(), result.message, failureCaption_, MB_ICONERROR);
+        MessageBoxW(GetHWND(), TaskFailureText(result), failureCaption_, MB_ICONERROR);
     Close(2);
 }
 

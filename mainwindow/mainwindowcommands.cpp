@@ -9,6 +9,7 @@
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
 #include "dialogs/passwordretry.h"
+#include "dialogs/taskfailuretext.h"
 #include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filedropdataobject.h"
@@ -283,7 +284,7 @@ std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& row
     std::error_code ignored;
     if (!result.Ok()) {
         std::filesystem::remove_all(folder, ignored);
-        MessageBoxW(GetHWND(), result.message, L"拖拽导出失败", MB_ICONERROR);
+        MessageBoxW(GetHWND(), TaskFailureText(result), L"拖拽导出失败", MB_ICONERROR);
         return {};
     }
     if (!password.empty()) archivePassword_ = password;

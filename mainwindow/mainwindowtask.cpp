@@ -9,6 +9,7 @@
 #include "app/pathtext.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/passwordretry.h"
+#include "dialogs/taskfailuretext.h"
 #include "dialogs/taskmessages.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/mainwindow.h"
@@ -97,7 +98,7 @@ void MainWindow::FollowTask(PelkArchive::ArchiveError result, const AfterTask& a
     std::error_code ignored;
     if (!after.stageRoot.empty()) std::filesystem::remove_all(after.stageRoot, ignored);
     if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
-        MessageBoxW(GetHWND(), result.message, L"操作失败", MB_ICONERROR);
+        MessageBoxW(GetHWND(), TaskFailureText(result), L"操作失败", MB_ICONERROR);
     if (!after.selectFile.isEmpty()) {
         if (result.Ok() && QFileInfo::exists(after.selectFile)) {
             NavigateToFolder(QFileInfo(after.selectFile).absolutePath());

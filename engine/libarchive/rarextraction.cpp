@@ -15,7 +15,7 @@ namespace PelkArchive {
 namespace {
 
 // Bytes libarchive reads from the archive file at a time.
-constexpr size_t kReadBlockSize = 256 * 1024;
+constexpr size_t kReadBlockSize = 64 * 1024;
 
 struct ReaderDeleter {
     void operator()(archive* reader) const { archive_read_free(reader); }
