@@ -130,7 +130,7 @@ TEST(QuickExtract, ExtractsARarSetAndRefusesAnEncryptedRar) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, L"解压失败");
     EXPECT_EQ(boxes.Boxes()[0].text, L"此压缩包已加密，本程序无法解压其中的加密文件。");
-    EXPECT_TRUE(FileTree(dir / "enc").empty());
+    EXPECT_TRUE(!std::filesystem::exists(dir / "enc") || std::filesystem::is_empty(dir / "enc"));
 }
 
 }  // namespace
