@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/libarchive/encryptedrar.h"
 #include "platform/naming/archivenames.h"
 #include "platform/text/utf.h"
 
@@ -69,6 +70,9 @@ std::wstring ArchiveErrorSentence(const PelkArchive::ArchiveError& error,
         if (const wchar_t* sentence = IoSentence(error.systemCode)) return sentence;
     }
     if (LooksLikeIncompleteVolumeSet(error.code, subject)) return kVolumeMissing;
+    // No password would help here: the second decoder cannot decrypt what it reads.
+    if (error.code == ArchiveErrorCode::Unsupported && error.message == PelkArchive::kEncryptedRarMessage)
+        return L"此压缩包已加密，本程序无法解压其中的加密文件。";
     const auto index = static_cast<std::size_t>(error.code);
     if (index >= std::size(kSentences))
         return kSentences[static_cast<std::size_t>(ArchiveErrorCode::Internal)];

@@ -9,10 +9,13 @@
 #include "engine/volumelimit.h"
 #include "engine/volumenames.h"
 
+#include "engine/decoderchoice.h"
 #include "engine/errormapping.h"
 #include "engine/extractcallback.h"
 #include "engine/extractpaths.h"
 #include "engine/formatcapabilities.h"
+#include "engine/libarchive/encryptedrar.h"
+#include "engine/libarchive/rarextraction.h"
 #include "engine/passwordprobe.h"
 #include "engine/runtimestate.h"
 #include "engine/sessionhandles.h"
@@ -41,7 +44,8 @@ ArchiveError ArchiveEngine::Load(const std::filesystem::path& libraryPath) {
     if (ArchiveError error = LoadRuntimeState(libraryPath, runtime); !error.Ok()) return error;
     std::vector<FormatInfo> formats;
     for (const auto& record : runtime->formats)
-        formats.push_back({record.name, record.extensions, record.canUpdate});
+        formats.push_back({record.name, record.extensions, record.canUpdate,
+                           ChooseExtractDecoder(record.name, runtime->codecNames)});
     state_->formats = std::move(formats);
     state_->runtime = std::move(runtime);
     return {};
@@ -94,15 +98,26 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
     std::vector<std::uint32_t> ordered(indices);
     std::sort(ordered.begin(), ordered.end());
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    IInArchive* handler = HandlesOf(*session).archive.Get();
+    const SessionHandles& handles = HandlesOf(*session);
+    const bool throughLibarchive =
+        ChooseExtractDecoder(handles.format.name, handles.runtime->codecNames) == ExtractDecoder::Libarchive;
+    if (throughLibarchive) {
+        if (ArchiveError refused = RefuseEncryptedRarItems(*session, ordered); !refused.Ok()) return refused;
+    }
+    IInArchive* handler = handles.archive.Get();
     Com::ComPtr<ExtractCallback> callback(
         new ExtractCallback(handler, session->items, options, token, callbacks, testMode));
     if (!testMode && options.intoArchiveFolder)
         callback->DropRootFolder(
             DoubledRootFolder(session->archivePath, session->items, options.destination));
-    const HRESULT result = handler->Extract(
-        ordered.empty() ? nullptr : ordered.data(),
-        ordered.empty() ? 0xFFFFFFFF : static_cast<UInt32>(ordered.size()), testMode ? 1 : 0, callback.Get());
+    const HRESULT result =
+        throughLibarchive
+            ? ExtractThroughLibarchive(
+                  {RarVolumeSet(session->archivePath), options.password, &session->items, ordered, testMode},
+                  callback.Get())
+            : handler->Extract(ordered.empty() ? nullptr : ordered.data(),
+                               ordered.empty() ? 0xFFFFFFFF : static_cast<UInt32>(ordered.size()),
+                               testMode ? 1 : 0, callback.Get());
     callback->Finish();
     if (token.IsCancelled())
         return {ArchiveErrorCode::Cancelled, E_ABORT,

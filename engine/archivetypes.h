@@ -89,10 +89,15 @@ struct ExtractOptions {
     bool intoArchiveFolder = false;
 };
 
+// What decodes a format's items on extraction and test: the engine library itself, or libarchive
+// where the library lists the format but lacks its codecs (RAR in builds without them).
+enum class ExtractDecoder : std::int32_t { Engine = 0, Libarchive = 1 };
+
 struct FormatInfo {
     std::wstring name;
     std::vector<std::wstring> extensions;
     bool canUpdate = false;
+    ExtractDecoder decoder = ExtractDecoder::Engine;
 };
 
 struct ArchiveItem {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "engine/codecnames.h"
 #include "platform/text/utf.h"
 #include "platform/win32/lasterror.h"
 
@@ -129,6 +130,7 @@ ArchiveError LoadRuntimeState(const std::filesystem::path& path, std::shared_ptr
     }
     if (loaded->formats.empty())
         return {ArchiveErrorCode::EngineInvalid, 0, L"7z.dll format metadata is invalid"};
+    loaded->codecNames = ReadCodecNames(loaded->library);
     state = std::move(loaded);
     return {};
 }

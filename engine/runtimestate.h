@@ -39,6 +39,7 @@ struct RuntimeState {
     GetNumberOfFormatsFunc getNumberOfFormats = nullptr;
     GetHandlerProperty2Func getHandlerProperty2 = nullptr;
     std::vector<FormatRecord> formats;
+    std::vector<std::wstring> codecNames;  // engine/codecnames.h
 
     // CreateObject for a handler; null on failure. `result` receives the library's HRESULT.
     template <typename Interface>

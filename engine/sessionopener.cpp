@@ -130,7 +130,7 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
     if (!std::filesystem::exists(status)) return {ArchiveErrorCode::NotFound, 0, L"Archive does not exist"};
     if (!std::filesystem::is_regular_file(status)) return kNotRegularFile;
 
-    const std::filesystem::path workingPath = IsVolumeSetMember(path) ? FirstVolumePath(path) : path;
+    const std::filesystem::path workingPath = OpeningPath(path);
     Input input;
     if (ArchiveError error = OpenInput(*runtime, workingPath, input); !error.Ok()) return error;
 

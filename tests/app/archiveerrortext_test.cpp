@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/libarchive/encryptedrar.h"
 #include "platform/text/utf.h"
 
 namespace {
@@ -62,6 +63,10 @@ TEST(ArchiveErrorText, EveryCodeHasItsOwnChineseSentence) {
     EXPECT_EQ(ArchiveErrorSentence({static_cast<ArchiveErrorCode>(99), 0, L"?"}),
               ArchiveErrorSentence({ArchiveErrorCode::Internal, 0, L"?"}))
         << "a code this front end does not know reads as an internal failure";
+    EXPECT_NE(ArchiveErrorSentence({ArchiveErrorCode::Unsupported, 0, PelkArchive::kEncryptedRarMessage})
+                  .find(L"已加密"),
+              std::wstring::npos)
+        << "an encrypted RAR says why no password helps";
 }
 
 // A full disk, a file over the size limit and a read-only target say so, whether the engine

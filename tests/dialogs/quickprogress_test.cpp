@@ -107,4 +107,33 @@ TEST(QuickExtract, AsksForThePasswordOnce) {
     EXPECT_EQ(RunExtract(dir / "names.7z", dir / "dismissed"), 2u) << "a dismissed prompt ends quietly";
 }
 
+// The quick mode opens a RAR set from any member and extracts it through the second decoder; an
+// encrypted RAR ends with the window's own sentence after one password question.
+TEST(QuickExtract, ExtractsARarSetAndRefusesAnEncryptedRar) {
+    TempDir dir;
+    for (int part = 1; part <= 8; ++part) {
+        const std::string name = "test_read_format_rar5_multiarchive.part0" + std::to_string(part) + ".rar";
+        std::filesystem::copy_file(TestDataFolder() / "rar" / name,
+                                   dir / ("set.part0" + std::to_string(part) + ".rar"));
+    }
+    ASSERT_EQ(RunExtract(dir / "set.part05.rar", dir / "out"), 1u);
+    size_t files = 0;
+    for (const auto& [path, content] : FileTree(dir / "out"))
+        files += content.size() == 144608 || content.size() == 365672;
+    EXPECT_EQ(files, 2u);
+
+    std::filesystem::copy_file(TestDataFolder() / "rar/test_read_format_rar_encryption_data.rar",
+                               dir / "enc.rar");
+    int prompts = 0;
+    AnswerPasswordPrompts(QStringLiteral("12345678"), &prompts);
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(RunExtract(dir / "enc.rar", dir / "enc"), 2u);
+    EXPECT_EQ(prompts, 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"解压失败");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"此压缩包已加密，本程序无法解压其中的加密文件。\n" + (dir / "enc.rar").wstring());
+    EXPECT_TRUE(!std::filesystem::exists(dir / "enc") || std::filesystem::is_empty(dir / "enc"));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -399,6 +400,55 @@ TEST_F(MainWindowTest, AVolumeSetCanBeBrowsedButNotUpdated) {
     EXPECT_EQ(Text("status"), QStringLiteral("您正在浏览压缩包 · 1 个项目"));
     EXPECT_TRUE(Enabled("add"));
     EXPECT_TRUE(Enabled("delete"));
+}
+
+// RAR items are decoded by the second decoder behind the same task protocol as every other archive.
+TEST_F(MainWindowTest, ARarVolumeSetTestsAndExtractsFromALaterMember) {
+    std::filesystem::create_directories(dir / "set");
+    for (int part = 1; part <= 8; ++part) {
+        const std::string name = "test_read_format_rar5_multiarchive.part0" + std::to_string(part) + ".rar";
+        std::filesystem::copy_file(TestDataFolder() / "rar" / name,
+                                   dir / "set" / ("set.part0" + std::to_string(part) + ".rar"),
+                                   std::filesystem::copy_options::none);
+    }
+    MainWindow& main = Open();
+    main.OpenArchive(Q(dir / "set/set.part03.rar"), L"");
+    ASSERT_EQ(main.Location(), LocationKind::Archive);
+    EXPECT_EQ(Names(), std::vector<QString>{"home"});
+    MessageBoxRecorder boxes;
+    Click("test");
+    WaitForTask(main);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")}});
+    Click("extract");
+    WaitForTask(main);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    std::map<std::string, std::uint64_t> extracted;
+    for (const auto& [path, content] : FileTree(dir / "set")) {
+        if (!path.ends_with(".rar")) extracted[std::filesystem::path(path).filename()] = content.size();
+    }
+    EXPECT_EQ(extracted,
+              (std::map<std::string, std::uint64_t>{{"bsdcat_test", 144608}, {"bsdtar_test", 365672}}));
+}
+
+// Libarchive cannot decrypt RAR: the task ends with the window's own sentence, and the password
+// asked before it is not asked again (the task does not end as a wrong password).
+TEST_F(MainWindowTest, AnEncryptedRarIsRefusedInPlainWords) {
+    std::filesystem::copy_file(TestDataFolder() / "rar/test_read_format_rar5_encrypted.rar", dir / "enc.rar");
+    MainWindow& main = Open();
+    main.OpenArchive(Q(dir / "enc.rar"), L"");
+    ASSERT_EQ(main.Location(), LocationKind::Archive);
+    MessageBoxRecorder boxes;
+    DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")},
+                            {"PelkCompressPasswordDialog", EnterPassword("password")}});
+    Click("extract");
+    WaitForTask(main);
+    EXPECT_LE(dialogs.Count("PelkCompressPasswordDialog"), 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"操作失败");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"此压缩包已加密，本程序无法解压其中的加密文件。\n" + (dir / "enc.rar").wstring());
+    EXPECT_FALSE(std::filesystem::exists(dir / "enc/b.txt"));
 }
 
 TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {

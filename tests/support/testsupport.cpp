@@ -223,6 +223,20 @@ std::filesystem::path EngineLibraryPath() {
     return BinaryFolder() / "7z.so";
 }
 
+std::filesystem::path TestDataFolder() {
+    return PELK_TEST_DATA_FOLDER;
+}
+
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 std::filesystem::path FakeEngineFolder() {
     return PELK_FAKE_ENGINE_FOLDER;
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/archiveengine.h"
@@ -75,6 +77,10 @@ void RunPython(const std::string& script, const std::vector<std::string>& argume
 // The folder holding the built programs and the 7z.so link.
 std::filesystem::path BinaryFolder();
 std::filesystem::path EngineLibraryPath();
+// The project's test data (tests/data): archives no tool here can make.
+std::filesystem::path TestDataFolder();
+// The CRC-32 (as zip and RAR use it) of `bytes`.
+std::uint32_t Crc32(std::string_view bytes);
 // The folder holding the fake engine libraries built for the loader tests.
 std::filesystem::path FakeEngineFolder();
 

@@ -31,6 +31,14 @@ TEST(Pelkarc, ListsOneTabSeparatedLinePerItem) {
     EXPECT_TRUE(result.out.ends_with("\tStore\tf\t0\n")) << result.out;
 }
 
+TEST(Pelkarc, FormatsNameTheDecoderOfEachFormat) {
+    const auto result = Pelkarc({"formats"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* line : {"\nRar\trar r00\tr\tlibarchive\n", "\nRar5\trar r00\tr\tlibarchive\n",
+                             "\tr\tengine\n", "\trw\tengine\n"})
+        EXPECT_NE(("\n" + result.out).find(line), std::string::npos) << line << " in\n" << result.out;
+}
+
 // A damaged archive listed with exit code 0 and no word about the damage.
 TEST(Pelkarc, ListPrintsWhatIsWrongWithTheArchiveAsNotices) {
     TempDir dir;

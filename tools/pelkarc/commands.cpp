@@ -65,8 +65,9 @@ ArchiveError Formats(const ArchiveEngine& engine) {
         std::wstring extensions;
         for (const auto& extension : format.extensions)
             extensions += (extensions.empty() ? L"" : L" ") + extension;
-        std::printf("%s\t%s\t%s\n", EscapeForLine(format.name).c_str(), EscapeForLine(extensions).c_str(),
-                    format.canUpdate ? "rw" : "r");
+        std::printf("%s\t%s\t%s\t%s\n", EscapeForLine(format.name).c_str(), EscapeForLine(extensions).c_str(),
+                    format.canUpdate ? "rw" : "r",
+                    format.decoder == ExtractDecoder::Libarchive ? "libarchive" : "engine");
     }
     return {};
 }
