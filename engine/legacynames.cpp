@@ -1,0 +1,81 @@
+#include "engine/legacynames.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/namedecoder.h"
+#include "engine/runtimestate.h"
+#include "platform/com/variant.h"
+#include "platform/text/utf.h"
+
+namespace PelkArchive {
+
+namespace {
+
+bool HoldsUndecodedBytes(std::wstring_view name) {
+    return std::any_of(name.begin(), name.end(), [](wchar_t c) {
+        return c >= Platform::kFirstEscapedByte && c <= Platform::kLastEscapedByte;
+    });
+}
+
+bool FlaggedUtf8(IInArchive* handler, UInt32 index) {
+    Com::PropVariant value;
+    if (handler->GetProperty(index, ItemProperty::kCharacteristics, value.Receive()) != S_OK ||
+        value.Type() != VT_BSTR)
+        return false;
+    // A word of its own: the tar handler says "UTF8-ERROR" for names that are not UTF-8.
+    std::wistringstream words(Com::TextFromLibrary(value.Get().bstrVal));
+    std::wstring word;
+    while (words >> word) {
+        if (word == L"UTF8") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool StoresByteNames(std::wstring_view formatName) {
+    static const std::wstring_view kByteNameFormats[] = {L"zip", L"tar", L"cpio", L"lzh", L"rar",
+                                                         L"arj", L"cab", L"ar",   L"iso"};
+    const std::wstring lower = LowerCase(formatName);
+    return std::find(std::begin(kByteNameFormats), std::end(kByteNameFormats), lower) !=
+           std::end(kByteNameFormats);
+}
+
+void LegacyNames::Collect(std::wstring_view formatName, IInArchive* handler,
+                          const std::vector<ArchiveItem>& items) {
+    indices_.clear();
+    bytes_.clear();
+    library_.clear();
+    if (!StoresByteNames(formatName)) return;
+    for (std::uint32_t position = 0; position < items.size(); ++position) {
+        const ArchiveItem& item = items[position];
+        if (!HoldsUndecodedBytes(item.path) || FlaggedUtf8(handler, item.index)) continue;
+        indices_.push_back(position);
+        bytes_.push_back(Platform::Utf8FromWide(item.path));
+        library_.push_back(item.path);
+    }
+}
+
+NameEncoding LegacyNames::Apply(NameEncoding choice, std::string_view language,
+                                std::vector<ArchiveItem>& items) const {
+    if (Empty()) return NameEncoding::Utf8;
+    if (choice == NameEncoding::Automatic) {
+        NameReading reading = ReadNamesAutomatically(bytes_, language);
+        if (reading.encoding == NameEncoding::Utf8) return Apply(NameEncoding::Utf8, language, items);
+        for (size_t i = 0; i < indices_.size(); ++i)
+            items[indices_[i]].path = std::move(reading.texts[i]);
+        return reading.encoding;
+    }
+    if (choice == NameEncoding::Utf8) {
+        for (size_t i = 0; i < indices_.size(); ++i)
+            items[indices_[i]].path = library_[i];
+        return choice;
+    }
+    ByteNameDecoder decoder(choice);
+    for (size_t i = 0; i < indices_.size(); ++i)
+        items[indices_[i]].path = decoder.DecodeKeepingBytes(bytes_[i]);
+    return choice;
+}
+
+}  // namespace PelkArchive
