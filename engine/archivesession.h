@@ -43,6 +43,8 @@ public:
     // language), changing the paths of `items` in place; other names stay as they are. Not while an
     // operation is running on the session.
     void ReadNamesAs(NameEncoding choice);
+    // Whether the archive holds such names at all: only then does ReadNamesAs change anything.
+    bool HasLegacyNames() const { return !legacyNames_.Empty(); }
 
     // The options format an update of this archive passes: Zip for the "zip" handler (in any letter
     // case), SevenZip for every other.

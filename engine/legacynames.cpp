@@ -46,36 +46,41 @@ void LegacyNames::Collect(std::wstring_view formatName, IInArchive* handler,
                           const std::vector<ArchiveItem>& items) {
     indices_.clear();
     bytes_.clear();
-    library_.clear();
     if (!StoresByteNames(formatName)) return;
     for (std::uint32_t position = 0; position < items.size(); ++position) {
         const ArchiveItem& item = items[position];
         if (!HoldsUndecodedBytes(item.path) || FlaggedUtf8(handler, item.index)) continue;
         indices_.push_back(position);
-        bytes_.push_back(Platform::Utf8FromWide(item.path));
-        library_.push_back(item.path);
+        bytes_ += Platform::Utf8FromWide(item.path);
+        bytes_ += '\0';
     }
 }
 
 NameEncoding LegacyNames::Apply(NameEncoding choice, std::string_view language,
                                 std::vector<ArchiveItem>& items) const {
     if (Empty()) return NameEncoding::Utf8;
-    if (choice == NameEncoding::Automatic) {
-        NameReading reading = ReadNamesAutomatically(bytes_, language);
-        if (reading.encoding == NameEncoding::Utf8) return Apply(NameEncoding::Utf8, language, items);
-        for (size_t i = 0; i < indices_.size(); ++i)
-            items[indices_[i]].path = std::move(reading.texts[i]);
-        return reading.encoding;
+    std::wstring decoded;
+    const NameEncoding used =
+        choice == NameEncoding::Automatic ? ChooseNameEncoding(bytes_, language, decoded) : choice;
+    // Each name goes into the storage of the one it replaces.
+    if (!decoded.empty()) {
+        std::wstring_view rest = decoded;
+        for (std::uint32_t index : indices_) {
+            const size_t end = rest.find(L'\0');
+            items[index].path.assign(rest.substr(0, end));
+            rest.remove_prefix(end + 1);
+        }
+        return used;
     }
-    if (choice == NameEncoding::Utf8) {
-        for (size_t i = 0; i < indices_.size(); ++i)
-            items[indices_[i]].path = library_[i];
-        return choice;
+    // Read as UTF-8 the bytes come out as the library gave them: it decodes the same way.
+    ByteNameDecoder decoder(used);
+    std::string_view rest = bytes_;
+    for (std::uint32_t index : indices_) {
+        const size_t end = rest.find('\0');
+        decoder.DecodeKeepingBytes(rest.substr(0, end), items[index].path);
+        rest.remove_prefix(end + 1);
     }
-    ByteNameDecoder decoder(choice);
-    for (size_t i = 0; i < indices_.size(); ++i)
-        items[indices_[i]].path = decoder.DecodeKeepingBytes(bytes_[i]);
-    return choice;
+    return used;
 }
 
 }  // namespace PelkArchive

@@ -35,8 +35,9 @@ public:
 
 private:
     std::vector<std::uint32_t> indices_;  // positions in the item list
-    std::vector<std::string> bytes_;      // the stored name of each
-    std::vector<std::wstring> library_;   // and what the library made of it
+    // The stored names one after another, each followed by a NUL: one allocation for them all
+    // instead of one each, which a list of 100,000 names would feel, and one call to decode them.
+    std::string bytes_;
 };
 
 // Whether the handler named `formatName` stores names as bytes in the writer's code page.

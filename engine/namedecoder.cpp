@@ -52,26 +52,10 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
            });
 }
 
-// Every name decoded strictly in `encoding`, or nothing when one does not decode.
-std::optional<NameReading> DecodeAll(NameEncoding encoding, const std::vector<std::string>& names) {
-    ByteNameDecoder decoder(encoding);
-    NameReading reading{encoding, {}};
-    reading.texts.reserve(names.size());
-    for (const auto& name : names) {
-        auto text = decoder.DecodeStrictly(name);
-        if (!text) return std::nullopt;
-        reading.texts.push_back(std::move(*text));
-    }
-    return reading;
-}
-
-std::string DetectorSample(const std::vector<std::string>& names) {
-    std::string sample;
-    for (const auto& name : names) {
-        if (sample.size() + name.size() + 1 > kDetectorSampleLimit) break;
-        sample += name;
-        sample += '\n';
-    }
+// The first names, up to 64 KiB, each on a line of its own.
+std::string DetectorSample(std::string_view names) {
+    std::string sample(names.substr(0, std::min(names.size(), kDetectorSampleLimit)));
+    std::replace(sample.begin(), sample.end(), '\0', '\n');
     return sample;
 }
 
@@ -93,21 +77,23 @@ ByteNameDecoder::~ByteNameDecoder() {
     if (converter_) ::iconv_close(ConverterOf(converter_));
 }
 
-std::optional<std::wstring> ByteNameDecoder::DecodeStrictly(std::string_view bytes) {
-    std::wstring text;
+bool ByteNameDecoder::DecodeStrictly(std::string_view bytes, std::wstring& text) {
+    text.clear();
     if (!converter_) {
-        if (encoding_ != NameEncoding::Utf8) return std::nullopt;
+        if (encoding_ != NameEncoding::Utf8) return false;
         text = Platform::WideFromUtf8(bytes);
     } else if (DecodeRun(bytes, text) != bytes.size()) {
-        return std::nullopt;
+        return false;
     }
-    if (!AreNameCharacters(text)) return std::nullopt;
-    return text;
+    return AreNameCharacters(text);
 }
 
-std::wstring ByteNameDecoder::DecodeKeepingBytes(std::string_view bytes) {
-    if (!converter_) return Platform::WideFromUtf8(bytes);
-    std::wstring text;
+void ByteNameDecoder::DecodeKeepingBytes(std::string_view bytes, std::wstring& text) {
+    text.clear();
+    if (!converter_) {
+        text = Platform::WideFromUtf8(bytes);
+        return;
+    }
     while (!bytes.empty()) {
         const size_t start = text.size();
         const size_t used = DecodeRun(bytes, text);
@@ -121,7 +107,6 @@ std::wstring ByteNameDecoder::DecodeKeepingBytes(std::string_view bytes) {
         text.push_back(static_cast<wchar_t>(0xEF00 + static_cast<unsigned char>(bytes.front())));
         bytes.remove_prefix(1);
     }
-    return text;
 }
 
 size_t ByteNameDecoder::DecodeRun(std::string_view bytes, std::wstring& out) {
@@ -153,20 +138,20 @@ std::optional<NameEncoding> DetectNameEncoding(std::string_view sample) {
     return std::nullopt;
 }
 
-NameReading ReadNamesAutomatically(const std::vector<std::string>& names, std::string_view language) {
-    if (names.empty()) return {};
+NameEncoding ChooseNameEncoding(std::string_view names, std::string_view language, std::wstring& decoded) {
+    decoded.clear();
+    if (names.empty()) return NameEncoding::Utf8;
     const std::string sample = DetectorSample(names);
     std::optional<NameEncoding> detected;
     if (NonAsciiBytes(sample) >= kDetectorMinimumBytes) detected = DetectNameEncoding(sample);
-    if (detected) {
-        if (auto reading = DecodeAll(*detected, names)) return std::move(*reading);
-    }
+    if (detected && ByteNameDecoder(*detected).DecodeStrictly(names, decoded)) return *detected;
     for (NameEncoding candidate : CandidateOrder(language)) {
         if (candidate == detected) continue;
         if (InfoOf(candidate).singleByte && !IsNativeSingleByte(candidate, language)) continue;
-        if (auto reading = DecodeAll(candidate, names)) return std::move(*reading);
+        if (ByteNameDecoder(candidate).DecodeStrictly(names, decoded)) return candidate;
     }
-    return {};
+    decoded.clear();
+    return NameEncoding::Utf8;
 }
 
 }  // namespace PelkArchive

@@ -24,7 +24,8 @@
 namespace PelkArchive {
 
 // One encoding's converter, opened once and used for many names; not thread-safe. Decoding Utf8
-// reads the bytes as platform/text/utf.h does.
+// reads the bytes as platform/text/utf.h does. Each call replaces `text`, reusing its storage: a
+// list of 100,000 names is decoded without allocating for each.
 class ByteNameDecoder {
 public:
     explicit ByteNameDecoder(NameEncoding encoding);
@@ -32,17 +33,17 @@ public:
     ByteNameDecoder(const ByteNameDecoder&) = delete;
     ByteNameDecoder& operator=(const ByteNameDecoder&) = delete;
 
-    // The text of `bytes`, or nothing when a byte sequence is not a character of the encoding or
-    // decodes to a control character U+0080..U+009F or into the private use area (user-defined
-    // characters, and U+EF80..U+EFFF, which stand for bytes).
-    std::optional<std::wstring> DecodeStrictly(std::string_view bytes);
-    // The text of `bytes`, each byte that is not part of a character kept as U+EF00 + byte, so that
-    // it is shown escaped and written back as itself.
-    std::wstring DecodeKeepingBytes(std::string_view bytes);
+    // False when a byte sequence is not a character of the encoding or decodes to a control
+    // character U+0080..U+009F or into the private use area (user-defined characters, and
+    // U+EF80..U+EFFF, which stand for bytes); `text` is then unspecified.
+    bool DecodeStrictly(std::string_view bytes, std::wstring& text);
+    // Every byte that is not part of a character is kept as U+EF00 + byte, so that it is shown
+    // escaped and written back as itself.
+    void DecodeKeepingBytes(std::string_view bytes, std::wstring& text);
 
 private:
-    // Decodes from `bytes` up to the first byte that is not part of a character; returns how many
-    // bytes it consumed.
+    // Appends what decodes of `bytes` up to the first byte that is not part of a character;
+    // returns how many bytes that was.
     size_t DecodeRun(std::string_view bytes, std::wstring& out);
 
     NameEncoding encoding_;
@@ -53,13 +54,10 @@ private:
 // Utf8. Only the first 64 KiB are looked at.
 std::optional<NameEncoding> DetectNameEncoding(std::string_view sample);
 
-struct NameReading {
-    NameEncoding encoding = NameEncoding::Utf8;
-    std::vector<std::wstring> texts;  // one per name, in order; empty when `encoding` is Utf8
-};
-
-// The encoding to read `names` in (see the top of this file) and the names read in it; Utf8 and no
-// texts when none fits. `language` as UserLanguage() gives it.
-NameReading ReadNamesAutomatically(const std::vector<std::string>& names, std::string_view language);
+// The encoding to read `names` in (see the top of this file); Utf8 when none fits. `names` are the
+// stored names one after another, each followed by a NUL (which no name holds), so that the
+// converter is called once for them all instead of once a name. `decoded` receives them decoded,
+// each followed by L'\0'; empty for Utf8. `language` as UserLanguage() gives it.
+NameEncoding ChooseNameEncoding(std::string_view names, std::string_view language, std::wstring& decoded);
 
 }  // namespace PelkArchive
