@@ -5,6 +5,7 @@
 
 #include "engine/namedecoder.h"
 #include "engine/runtimestate.h"
+#include "engine/sevenzipinterfaces.h"
 #include "platform/com/variant.h"
 #include "platform/text/utf.h"
 

@@ -16,9 +16,10 @@
 
 #include "engine/archivetypes.h"
 #include "engine/nameencoding.h"
-#include "engine/sevenzipinterfaces.h"
 
 namespace PelkArchive {
+
+struct IInArchive;  // engine/sevenzipinterfaces.h, kept out of the session's header
 
 class LegacyNames {
 public:

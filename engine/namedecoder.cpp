@@ -4,7 +4,6 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 #include "platform/text/utf.h"

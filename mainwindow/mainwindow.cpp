@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include "dialogs/taskmessages.h"
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/filelistview.h"
+#include "mainwindow/nameencodingbutton.h"
 #include "mainwindow/statuslineelider.h"
 #include "mainwindow/titlebarmover.h"
 #include "mainwindow/toolbaricons.h"
@@ -56,6 +58,7 @@ void MainWindow::InitWindow() {
             button->setIcon(ToolbarIcon(QString::fromWCharArray(name)));
     }
     CreateFileList();
+    CreateNameEncodingButton();
     popup_ = new LocationPopup(Widget(), [this](const LocationTarget& target) {
         PostMessageW(GetHWND(), kHidePopupMessage);
         if (target.computer) {
@@ -71,6 +74,19 @@ void MainWindow::InitWindow() {
     if (!QFileInfo(start).isDir()) start = QDir::homePath();
     NavigateToFolder(start);
     PostMessageW(GetHWND(), kLayoutMessage);
+}
+
+// Beside the status text, on the status line the skin lays out.
+void MainWindow::CreateNameEncodingButton() {
+    auto* status = m_pm.FindControl<QLabel>(L"status");
+    auto* layout = status && status->parentWidget()
+                       ? qobject_cast<QBoxLayout*>(status->parentWidget()->layout())
+                       : nullptr;
+    if (!layout) return;
+    nameEncodingButton_ = new NameEncodingButton(
+        status->parentWidget(), [this](PelkArchive::NameEncoding choice) { ReadArchiveNamesAs(choice); });
+    layout->insertWidget(layout->indexOf(status) + 1, nameEncodingButton_);
+    nameEncodingButton_->hide();
 }
 
 void MainWindow::CreateFileList() {

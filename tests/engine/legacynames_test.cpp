@@ -210,6 +210,22 @@ INSTANTIATE_TEST_SUITE_P(Archives, LegacyNamesTest, ::testing::ValuesIn(kCases),
 
 namespace {
 
+TEST(LegacyNamesPaths, DecodedNamesAreHeldToThePathRules) {
+    // A name is checked as it is written, in its decoded form: "../文档.txt" read from GBK leaves
+    // the destination no more than its bytes would.
+    TempDir dir;
+    MakeZipWithRawNames(dir / "up.zip", {"../\xCE\xC4\xB5\xB5.txt", "\xCE\xC4\xB5\xB5/ok.txt"});
+    std::unique_ptr<ArchiveSession> session;
+    ASSERT_TRUE(LoadedEngine().Open(dir / "up.zip", session, L"").Ok());
+    EXPECT_EQ(session->nameEncoding, NameEncoding::Gb18030);
+    ExtractOptions options;
+    options.destination = dir / "out";
+    const ArchiveError extracted = LoadedEngine().Extract(session.get(), {}, options, {}, {});
+    EXPECT_EQ(extracted.code, ArchiveErrorCode::UnsafePath) << Describe(extracted);
+    EXPECT_EQ(extracted.message, L"Blocked unsafe archive path: ../文档.txt");
+    EXPECT_FALSE(std::filesystem::exists(dir / "文档.txt"));
+}
+
 TEST(NewZipNames, AreWrittenAsUtf8WithTheFlagInAnyLocale) {
     // Readers on every system must not have to guess: new ZIP names are UTF-8 and say so, also when
     // the character locale is not a UTF-8 one (the library already did so here; "cu" makes it sure).
