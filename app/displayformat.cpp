@@ -1,6 +1,9 @@
 #include "app/displayformat.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/text/utf.h"
 
 QString FormatByteSize(std::uint64_t bytes) {
     static const char* const kUnits[] = {"B", "KB", "MB", "GB", "TB"};
@@ -33,4 +36,20 @@ QString FormatRemainingTime(std::uint64_t completed, std::uint64_t total, std::i
 QString ShortenFront(const QString& text, int maximum) {
     if (text.size() <= maximum) return text;
     return QStringLiteral("...") + text.right(qMax(0, maximum - 3));
+}
+
+QString WithVisibleBytes(const QString& name) {
+    const auto escaped = [](QChar c) {
+        return c.unicode() >= Platform::kFirstEscapedByte && c.unicode() <= Platform::kLastEscapedByte;
+    };
+    if (std::none_of(name.begin(), name.end(), escaped)) return name;
+    QString visible;
+    for (QChar c : name) {
+        if (escaped(c))
+            visible += QStringLiteral("\\x") +
+                       QStringLiteral("%1").arg(c.unicode() - 0xEF00, 2, 16, QLatin1Char('0')).toUpper();
+        else
+            visible += c;
+    }
+    return visible;
 }

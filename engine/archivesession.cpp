@@ -24,6 +24,10 @@ EncryptionMethod ArchiveSession::UpdateEncryption() const {
     return zipCrypto ? EncryptionMethod::ZipCrypto : EncryptionMethod::Aes256;
 }
 
+void ArchiveSession::ReadNamesAs(NameEncoding choice) {
+    nameEncoding = legacyNames_.Apply(choice, UserLanguage(), items);
+}
+
 bool ArchiveSession::HasEncryptedItems(const std::vector<std::uint32_t>& indices) const {
     return std::any_of(items.begin(), items.end(), [&](const ArchiveItem& item) {
         const bool listed =

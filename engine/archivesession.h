@@ -11,6 +11,8 @@
 
 #include "engine/archiveproblems.h"
 #include "engine/archivetypes.h"
+#include "engine/legacynames.h"
+#include "engine/nameencoding.h"
 
 namespace PelkArchive {
 
@@ -33,6 +35,16 @@ public:
     // What the library reported about the archive as a whole when it was opened. The archive still
     // opened and lists what could be read.
     ArchiveProblems problems;
+    // What the names the archive stores as bytes that are not UTF-8 were read as (see
+    // engine/legacynames.h); Utf8 when there are none, or none of the candidates fits them.
+    NameEncoding nameEncoding = NameEncoding::Utf8;
+
+    // Reads those names again with `choice` (Automatic chooses as opening did, for the user's
+    // language), changing the paths of `items` in place; other names stay as they are. Not while an
+    // operation is running on the session.
+    void ReadNamesAs(NameEncoding choice);
+    // Whether the archive holds such names at all: only then does ReadNamesAs change anything.
+    bool HasLegacyNames() const { return !legacyNames_.Empty(); }
 
     // The options format an update of this archive passes: Zip for the "zip" handler (in any letter
     // case), SevenZip for every other.
@@ -48,8 +60,10 @@ public:
 private:
     friend SessionHandles& HandlesOf(ArchiveSession& session);
     friend const SessionHandles& HandlesOf(const ArchiveSession& session);
+    friend class SessionOpener;
 
     std::unique_ptr<SessionHandles> handles_;
+    LegacyNames legacyNames_;
 };
 
 }  // namespace PelkArchive

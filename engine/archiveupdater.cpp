@@ -166,7 +166,7 @@ ArchiveError ApplyCompressionProperties(IOutArchive* writer, const FormatRecord&
     const bool sevenZip = settings == CompressionSettings::SevenZip;
     const bool copy = options.level == 0;
     const bool encrypted = !options.password.empty();
-    std::vector<Property> properties(6);
+    std::vector<Property> properties(7);
     size_t count = 0;
     const auto add = [&](const wchar_t* name) -> PROPVARIANT* {
         properties[count].name = name;
@@ -182,6 +182,8 @@ ArchiveError ApplyCompressionProperties(IOutArchive* writer, const FormatRecord&
         if (Com::SetStringVariant(add(L"em"), zipCrypto ? L"ZipCrypto" : L"AES256") != S_OK)
             throw std::bad_alloc();
     }
+    // Names go in as UTF-8 with the UTF-8 flag, whatever the locale: read anywhere, never guessed at.
+    if (zip) Com::SetBoolVariant(add(L"cu"), true);
     if (sevenZip) Com::SetBoolVariant(add(L"s"), options.solid);
     if (sevenZip && encrypted) Com::SetBoolVariant(add(L"he"), options.encryptHeaders);
 

@@ -183,6 +183,8 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
         UnnamedItemPath(Platform::WideFromPath(namingPath.filename()), handles.format),
         ModificationTicks(workingPath)};
     if (ArchiveError error = ReadItems(*session, defaults); !error.Ok()) return error;
+    session->legacyNames_.Collect(session->formatName, handles.archive.Get(), session->items);
+    session->ReadNamesAs(NameEncoding::Automatic);
     slot = std::move(session);
     return {};
 }

@@ -83,6 +83,9 @@ constexpr PROPID kCrc = 19;
 constexpr PROPID kIsAnti = 21;
 constexpr PROPID kMethod = 22;
 constexpr PROPID kBlock = 27;  // the solid block (7z folder) holding the item, VT_UI4
+// Words about how the item is stored (BSTR, blank-separated): the zip handler says "UTF8" for a
+// name flagged UTF-8.
+constexpr PROPID kCharacteristics = 47;
 constexpr PROPID kPosixAttributes = 53;
 constexpr PROPID kSymbolicLink = 54;
 constexpr PROPID kHardLink = 90;

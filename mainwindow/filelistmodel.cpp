@@ -40,7 +40,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
         case Name:
-            return row->name;
+            return WithVisibleBytes(row->name);
         case Size:
             if (row->isFolder) return QString();
             return row->size == ListItem::kUnknownSize ? QStringLiteral("--") : FormatByteSize(row->size);

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include "dialogs/taskmessages.h"
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/filelistview.h"
+#include "mainwindow/nameencodingbutton.h"
 #include "mainwindow/toolbaricons.h"
 #include "platform/dui/messagebox.h"
 
@@ -68,6 +70,7 @@ void MainWindow::InitWindow() {
         logo->setPixmap(QApplication::windowIcon().pixmap(m_pm.GetDPIObj()->Scale(20)));
     }
     CreateFileList();
+    CreateNameEncodingButton();
     popup_ = new LocationPopup(Widget(), [this](const LocationTarget& target) {
         PostMessageW(GetHWND(), kHidePopupMessage);
         if (target.computer) {
@@ -83,6 +86,19 @@ void MainWindow::InitWindow() {
     if (!QFileInfo(start).isDir()) start = QDir::homePath();
     NavigateToFolder(start);
     PostMessageW(GetHWND(), kLayoutMessage);
+}
+
+// Beside the status text, on the status line the skin lays out.
+void MainWindow::CreateNameEncodingButton() {
+    auto* status = m_pm.FindControl<QLabel>(L"status");
+    auto* layout = status && status->parentWidget()
+                       ? qobject_cast<QBoxLayout*>(status->parentWidget()->layout())
+                       : nullptr;
+    if (!layout) return;
+    nameEncodingButton_ = new NameEncodingButton(
+        status->parentWidget(), [this](PelkArchive::NameEncoding choice) { ReadArchiveNamesAs(choice); });
+    layout->insertWidget(layout->indexOf(status) + 1, nameEncodingButton_);
+    nameEncodingButton_->hide();
 }
 
 void MainWindow::CreateFileList() {

@@ -24,6 +24,7 @@
 #include "platform/dui/windowimplbase.h"
 
 class FileListModel;
+class NameEncodingButton;
 class QAbstractItemView;
 class QListView;
 class QTreeView;
@@ -55,6 +56,9 @@ public:
     std::vector<std::wstring> ExtractForDrag(const std::vector<int>& rows,
                                              const std::vector<std::uint32_t>& indices,
                                              const std::wstring& password);
+    // Reads the open archive's names stored in a legacy encoding again with `choice` and lists them
+    // (the status line's encoding menu); the choice holds for this archive until another is opened.
+    void ReadArchiveNamesAs(PelkArchive::NameEncoding choice);
     // Shows or hides the task panel; the list and the toolbar wait while it is shown.
     void SetTaskUi(bool shown, const QString& text);
 
@@ -116,6 +120,7 @@ private:
 
     // Set-up (mainwindow.cpp).
     void CreateFileList();
+    void CreateNameEncodingButton();
     void LoadEngine();
     void ShowHelpMenu(QWidget* anchor);
     void ShowNotReadyNote(const wchar_t* text);
@@ -146,6 +151,7 @@ private:
     void LayoutFileList();
     void SelectItemByPath(const QString& path);
     void UpdateStatusLine();
+    void UpdateNameEncodingButton();
     void UpdateToolbar();
     void ToggleLocationPopup();
     void HideLocationPopup();
@@ -193,6 +199,7 @@ private:
     QString currentFolder_;
     QString innerPrefix_;
     std::wstring archivePassword_;
+    PelkArchive::NameEncoding nameEncodingChoice_ = PelkArchive::NameEncoding::Automatic;
     std::vector<ListItem> allRows_;
     QString filter_;
     QString statusNote_;  // said after the status line's own text until the window moves
@@ -201,7 +208,8 @@ private:
     FileListModel* model_ = nullptr;
     QTreeView* detailsView_ = nullptr;
     QListView* iconView_ = nullptr;
-    QPointer<LocationPopup> popup_;  // a child of the window's widget, which owns it
+    NameEncodingButton* nameEncodingButton_ = nullptr;  // on the status line, owned by it
+    QPointer<LocationPopup> popup_;                     // a child of the window's widget, which owns it
     // Last: goes first, so its worker is joined before anything the task uses.
     WindowTask task_;
 };

@@ -126,6 +126,7 @@ void MainWindow::OpenArchive(const QString& path, const std::wstring& password) 
         MessageBoxW(GetHWND(), L"7z.dll 未加载，无法打开压缩包。", L"Pelk压缩", MB_ICONERROR);
         return;
     }
+    nameEncodingChoice_ = PelkArchive::NameEncoding::Automatic;  // a choice belongs to its archive
     const auto error = TryOpenArchive(path, password);
     if (!error.Ok() && error.code != PelkArchive::ArchiveErrorCode::Cancelled)
         ShowArchiveError(GetHWND(), L"无法打开压缩包", error, PathFromQString(path));
@@ -138,6 +139,8 @@ PelkArchive::ArchiveError MainWindow::TryOpenArchive(const QString& path, const 
         return engine_.Open(PathFromQString(path), session, attempt);
     });
     if (!error.Ok()) return error;
+    if (nameEncodingChoice_ != PelkArchive::NameEncoding::Automatic)
+        session->ReadNamesAs(nameEncodingChoice_);
     session_ = std::move(session);
     location_ = LocationKind::Archive;
     innerPrefix_.clear();
@@ -154,6 +157,15 @@ void MainWindow::ListArchiveLevel() {
     const QString name = QFileInfo(QStringFromPath(session_->archivePath)).fileName();
     SetAddress(name + QLatin1Char('\\') + innerPrefix_, name + QStringLiteral(" - Pelk压缩"));
     UpdateStatusLine();
+}
+
+void MainWindow::ReadArchiveNamesAs(PelkArchive::NameEncoding choice) {
+    if (Busy() || !ShowsArchive()) return;
+    nameEncodingChoice_ = choice;
+    session_->ReadNamesAs(choice);
+    // The level shown may be a folder whose name was read differently: then the top level is shown.
+    if (!innerPrefix_.isEmpty() && !ArchiveHasFolder(session_->items, innerPrefix_)) innerPrefix_.clear();
+    ListArchiveLevel();
 }
 
 void MainWindow::CloseArchive() {

@@ -11,6 +11,7 @@
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/folderlisting.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/nameencodingbutton.h"
 #include "mainwindow/rowordering.h"
 #include "mainwindow/toolbaricons.h"
 
@@ -161,7 +162,18 @@ void MainWindow::UpdateStatusLine() {
     if (!statusNote_.isEmpty()) text += QStringLiteral(" · ") + statusNote_;
     SetControlText(L"status", text.toStdWString());
     if (engine_.IsLoaded()) SetControlText(L"engine_status", L"");
+    UpdateNameEncodingButton();
     UpdateToolbar();
+}
+
+// Shown for an archive that holds names stored in a legacy encoding, or one the user chose for.
+void MainWindow::UpdateNameEncodingButton() {
+    if (!nameEncodingButton_) return;
+    const bool shown = ShowsArchive() && (session_->nameEncoding != PelkArchive::NameEncoding::Utf8 ||
+                                          nameEncodingChoice_ != PelkArchive::NameEncoding::Automatic ||
+                                          session_->HasLegacyNames());
+    nameEncodingButton_->setVisible(shown);
+    if (shown) nameEncodingButton_->Show(nameEncodingChoice_, session_->nameEncoding);
 }
 
 void MainWindow::UpdateToolbar() {
@@ -176,6 +188,7 @@ void MainWindow::UpdateToolbar() {
     SetControlEnabled(L"delete", !busy && selected && (folder || ShownArchiveUpdatable()));
     for (const wchar_t* name : {L"image_compress", L"tools", L"view_mode"})
         SetControlEnabled(name, !busy);
+    if (nameEncodingButton_) nameEncodingButton_->setEnabled(!busy);
 }
 
 std::vector<int> MainWindow::SelectedRows() const {

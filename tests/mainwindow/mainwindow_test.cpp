@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -515,6 +517,49 @@ TEST_F(MainWindowTest, AnAnswerForTheRestHoldsUntilTheExtractionEnds) {
         EXPECT_EQ(ReadFile(dir / "docs/readme.txt"), c.content ? c.content : "readme");
         EXPECT_EQ(ReadFile(dir / "docs/img/p.png"), c.content ? c.content : "png");
     }
+}
+
+// Names stored in a legacy encoding: an archive of Big5 names, which a Chinese user's default reads
+// as GBK, is read as Big5 from the status line's menu, listed so at once and extracted so from
+// that view; bytes no encoding reads are shown escaped and written as those bytes.
+TEST_F(MainWindowTest, TheNameEncodingMenuRelistsAndExtractsWithTheChoice) {
+    // 中文/文件.txt in Big5: いゅ/ゅン.txt read as GBK.
+    MakeZipWithRawNames(dir / "b.zip", {"\xA4\xA4\xA4\xE5/\xA4\xE5\xA5\xF3.txt"});
+    MakeZipWithRawNames(dir / "x.zip", {"\xFF\xFE.txt"});
+    ScopedEnvironmentVariable all("LC_ALL", nullptr);
+    ScopedEnvironmentVariable messages("LC_MESSAGES", nullptr);
+    ScopedEnvironmentVariable lang("LANG", "zh_CN.UTF-8");
+    MainWindow& main = Open();
+    auto* button = qobject_cast<QPushButton*>(Find(main.Widget(), QStringLiteral("name_encoding")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isVisible()) << "a folder has no archive names";
+    main.OpenArchive(Q(dir / "b.zip"), L"");
+    EXPECT_EQ(Names(), std::vector<QString>{QStringLiteral("いゅ")});
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("文件名编码：自动（简体中文 (GBK)）"));
+    QAction* big5 = nullptr;
+    for (QAction* action : button->menu()->actions()) {
+        if (action->text() == QStringLiteral("繁體中文 (Big5)")) big5 = action;
+    }
+    ASSERT_NE(big5, nullptr);
+    big5->trigger();
+    EXPECT_EQ(Names(), std::vector<QString>{QStringLiteral("中文")});
+    EXPECT_EQ(button->text(), QStringLiteral("文件名编码：繁體中文 (Big5)"));
+    EXPECT_TRUE(big5->isChecked());
+    DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")}});
+    Click("extract");
+    WaitForTask(main);
+    EXPECT_EQ(FileTree(dir / "b"),
+              (std::vector<std::pair<std::string, std::string>>{{"中文/文件.txt", "data"}}));
+
+    main.OpenArchive(Q(dir / "x.zip"), L"");
+    EXPECT_EQ(button->text(), QStringLiteral("文件名编码：自动（Unicode (UTF-8)）"))
+        << "the choice went with the other archive";
+    EXPECT_EQ(main.ActiveView()->model()->index(0, 0).data().toString(), QStringLiteral("\\xFF\\xFE.txt"));
+    Click("extract");
+    WaitForTask(main);
+    EXPECT_EQ(FileTree(dir / "x"),
+              (std::vector<std::pair<std::string, std::string>>{{"\xFF\xFE.txt", "data"}}));
 }
 
 // A wrong password is forgotten, so the next extraction asks again instead of failing again.

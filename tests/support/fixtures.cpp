@@ -47,6 +47,40 @@ void MakeZipWithByteName(const std::filesystem::path& archive, const std::string
         {archive.string(), nameBytes});
 }
 
+void MakeZipWithRawNames(const std::filesystem::path& archive, const std::vector<std::string>& names,
+                         bool utf8Flag) {
+    // zipfile would set the UTF-8 flag for every name that is not ASCII: the records are written here.
+    std::vector<std::string> arguments = {archive.string(), utf8Flag ? "0x800" : "0"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    RunPython(
+        "import os, struct, sys, zlib\n"
+        "flags = int(sys.argv[2], 0); data = b'data'; crc = zlib.crc32(data)\n"
+        "body = bytearray(); central = bytearray()\n"
+        "for name in map(os.fsencode, sys.argv[3:]):\n"
+        "    offset = len(body)\n"
+        "    body += struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, flags, 0, 0, 0x21, crc, 4, 4, len(name), "
+        "0)\n"
+        "    body += name + data\n"
+        "    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, flags, 0, 0, 0x21, crc, 4, 4,\n"
+        "                           len(name), 0, 0, 0, 0, 0, offset) + name\n"
+        "count = len(sys.argv) - 3\n"
+        "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, count, count, len(central), len(body), 0)\n"
+        "open(sys.argv[1], 'wb').write(bytes(body + central) + end)\n",
+        arguments);
+}
+
+void MakeTarWithRawNames(const std::filesystem::path& archive, const std::vector<std::string>& names) {
+    std::vector<std::string> arguments = {archive.string()};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    RunPython(
+        "import io, sys, tarfile\n"
+        "with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT, encoding='utf-8',\n"
+        "                  errors='surrogateescape') as t:\n"
+        "    for name in sys.argv[2:]:\n"
+        "        info = tarfile.TarInfo(name); info.size = 4; t.addfile(info, io.BytesIO(b'data'))\n",
+        arguments);
+}
+
 void MakeTarWithLinks(const std::filesystem::path& archive) {
     RunPython(
         "import io, sys, tarfile\n"

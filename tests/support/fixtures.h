@@ -23,6 +23,16 @@ void MakeZipWithNames(const std::filesystem::path& archive, const std::vector<st
 // write names in the system's code page do; it holds "data".
 void MakeZipWithByteName(const std::filesystem::path& archive, const std::string& nameBytes);
 
+// A ZIP as archivers on Windows write it ("made by" FAT), with one stored entry per name, named by
+// the bytes as they are and holding "data"; with `utf8Flag` every entry carries the UTF-8 flag,
+// else none does.
+void MakeZipWithRawNames(const std::filesystem::path& archive, const std::vector<std::string>& names,
+                         bool utf8Flag = false);
+
+// A tar (GNU format, no extended headers) with one file per name, named by the bytes as they are
+// and holding "data".
+void MakeTarWithRawNames(const std::filesystem::path& archive, const std::vector<std::string>& names);
+
 // A tar with plain.txt, then a symbolic link, a hard link and a FIFO, then after.txt.
 void MakeTarWithLinks(const std::filesystem::path& archive);
 

@@ -83,16 +83,51 @@ TEST(PelkarcNames, AVolumeSetNamedInAnotherEncodingKeepsItsName) {
 }
 
 TEST(PelkarcNames, UndecodedNameBytesFromTheLibraryAreWrittenAsThoseBytes) {
-    // A ZIP without the UTF-8 flag holding the GBK name of 文档/报告.txt: the library hands its
-    // undecodable bytes over as U+EF80..U+EFFF, and they must reach the disk as the original bytes.
+    // A ZIP without the UTF-8 flag holding the GBK name of 文档/报告.txt, read as UTF-8: the library
+    // hands its undecodable bytes over as U+EF80..U+EFFF, and they must reach the disk as the
+    // original bytes.
     TempDir dir;
     MakeZipWithByteName(dir / "g.zip", "\xCE\xC4\xB5\xB5/\xB1\xA8\xB8\xE6.txt");
-    const auto listing = Pelkarc({"list", (dir / "g.zip").string()});
+    const auto listing = Pelkarc({"list", (dir / "g.zip").string(), "--name-encoding", "utf-8"});
     EXPECT_EQ(ListedPaths(listing.out),
               (std::vector<std::string>{"\\xCE\u0135\\xB5/\\xB1\\xA8\\xB8\\xE6.txt"}))
         << "C4 B5 happens to be valid UTF-8";
-    PelkarcOrFail({"extract", (dir / "g.zip").string(), (dir / "out").string()});
+    EXPECT_EQ(listing.err, "") << "UTF-8 is no news";
+    PelkarcOrFail({"extract", (dir / "g.zip").string(), (dir / "out").string(), "--name-encoding", "UTF-8"});
     EXPECT_EQ(FileTree(dir / "out"), (Files{{"\xCE\xC4\xB5\xB5/\xB1\xA8\xB8\xE6.txt", "data"}}));
+}
+
+TEST(PelkarcNames, GbkNamesListAndExtractAsTheirCharacters) {
+    // The GBK names of a ZIP from a Chinese system listed and extracted as "ÎÄµµ/±¨¸æ.txt" and the like.
+    TempDir dir;
+    MakeZipWithRawNames(dir / "g.zip", {"\xCE\xC4\xB5\xB5/\xB1\xA8\xB8\xE6.txt", "readme.txt"});
+    const auto listing = Pelkarc({"list", (dir / "g.zip").string()});
+    EXPECT_EQ(ListedPaths(listing.out), (std::vector<std::string>{"文档/报告.txt", "readme.txt"}));
+    EXPECT_EQ(listing.err, "notice: name encoding gbk\n");
+    PelkarcOrFail({"extract", (dir / "g.zip").string(), (dir / "out").string()});
+    EXPECT_EQ(FileTree(dir / "out"), (Files{{"readme.txt", "data"}, {"文档/报告.txt", "data"}}));
+    PelkarcOrFail({"test", (dir / "g.zip").string()});
+}
+
+TEST(PelkarcNames, TheNameEncodingOptionReadsNamesAsTheUserSays) {
+    // A4 A4 A4 E5 is 中文 in Big5; with a name that decodes in no candidate beside it, the automatic
+    // choice reads neither, and only the option can. Bytes the chosen encoding does not know stay bytes.
+    TempDir dir;
+    MakeZipWithRawNames(dir / "b.zip", {"\xA4\xA4\xA4\xE5.txt", "\xA4\xA4\xFF.txt"});
+    ScopedEnvironmentVariable lang("LANG", "zh_CN.UTF-8");
+    const auto automatic = Pelkarc({"list", (dir / "b.zip").string()});
+    EXPECT_EQ(ListedPaths(automatic.out),
+              (std::vector<std::string>{"\\xA4\\xA4\\xA4\\xE5.txt", "\\xA4\\xA4\\xFF.txt"}));
+    EXPECT_EQ(automatic.err, "");
+    const auto chosen = Pelkarc({"list", (dir / "b.zip").string(), "--name-encoding", "big5"});
+    EXPECT_EQ(ListedPaths(chosen.out), (std::vector<std::string>{"中文.txt", "中\\xFF.txt"}));
+    EXPECT_EQ(chosen.err, "notice: name encoding big5\n");
+    PelkarcOrFail({"extract", (dir / "b.zip").string(), (dir / "out").string(), "--name-encoding", "big5"});
+    EXPECT_EQ(FileTree(dir / "out"), (Files{{"中文.txt", "data"}, {"中\xFF.txt", "data"}}));
+    PelkarcOrFail({"test", (dir / "b.zip").string(), "--name-encoding", "BIG5"});
+    const auto unknown = Pelkarc({"list", (dir / "b.zip").string(), "--name-encoding", "ebcdic"});
+    EXPECT_EQ(unknown.exitCode, 4);
+    EXPECT_EQ(Last(unknown.err), "error 4 0x00000000: unknown name encoding: ebcdic");
 }
 
 TEST(PelkarcNames, CharactersOutsideTheBasicPlaneKeepTheirNames) {

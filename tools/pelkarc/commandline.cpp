@@ -8,14 +8,15 @@ namespace PelkArc {
 
 const char kUsage[] =
     "usage: pelkarc formats\n"
-    "       pelkarc list ARCHIVE [-p PASSWORD]\n"
+    "       pelkarc list ARCHIVE [-p PASSWORD] [--name-encoding NAME]\n"
     "       pelkarc extract ARCHIVE DEST [-p PASSWORD] [-o overwrite|skip|rename|ask] [-i INDEX[,INDEX...]]\n"
-    "                       [--no-times] [--progress]\n"
-    "       pelkarc test ARCHIVE [-p PASSWORD] [-i INDEX[,INDEX...]] [--progress]\n"
+    "                       [--no-times] [--progress] [--name-encoding NAME]\n"
+    "       pelkarc test ARCHIVE [-p PASSWORD] [-i INDEX[,INDEX...]] [--progress] [--name-encoding NAME]\n"
     "       pelkarc create ARCHIVE SOURCE... [-t 7z|zip] [-l LEVEL] [-p PASSWORD] [-e aes|zipcrypto]\n"
     "                      [--encrypt-names] [--no-solid] [--threads N] [-v VOLUME_BYTES] [--progress]\n"
     "       pelkarc add ARCHIVE SOURCE... [same options as create]\n"
-    "       pelkarc delete ARCHIVE INDEX... [-p PASSWORD]\n";
+    "       pelkarc delete ARCHIVE INDEX... [-p PASSWORD]\n"
+    "name encodings: auto (the default), utf-8, gbk, big5, shift_jis, euc-kr, cp866, koi8-r, cp1251\n";
 
 namespace {
 
@@ -94,7 +95,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
         const std::string argument = argv[i];
         const bool compressionValue = argument == "-t" || argument == "-l" || argument == "-e" ||
                                       argument == "--threads" || argument == "-v";
-        const bool takesValue = argument == "-p" || argument == "-o" || argument == "-i" || compressionValue;
+        const bool takesValue = argument == "-p" || argument == "-o" || argument == "-i" ||
+                                argument == "--name-encoding" || compressionValue;
         if (takesValue && i + 1 >= argc) {
             problem = "option " + argument + " needs a value";
             return std::nullopt;
@@ -119,6 +121,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 problem = "malformed index list: " + std::string(argv[i]);
                 return std::nullopt;
             }
+        } else if (argument == "--name-encoding") {
+            const auto encoding = PelkArchive::NameEncodingFromName(argv[++i]);
+            if (!encoding) {
+                problem = "unknown name encoding: " + std::string(argv[i]);
+                return std::nullopt;
+            }
+            line.nameEncoding = *encoding;
         } else if (argument == "--no-times") {
             line.restoreTimes = false;
         } else if (argument == "--progress") {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/archivetypes.h"
+#include "engine/nameencoding.h"
 
 namespace PelkArc {
 
@@ -20,6 +21,8 @@ struct CommandLine {
     bool progress = false;
     PelkArchive::CompressionOptions compression;  // create and add
     bool formatGiven = false;
+    // list, extract and test: what names stored as bytes that are not UTF-8 are read as.
+    PelkArchive::NameEncoding nameEncoding = PelkArchive::NameEncoding::Automatic;
 };
 
 // Parses argv[1..]; on a malformed line returns nothing and sets `problem`.

@@ -60,6 +60,15 @@ void PrintProblems(const ArchiveProblems& problems) {
     }
 }
 
+// Opens the archive named on the line, its byte names read as the line asks.
+ArchiveError OpenNamed(const ArchiveEngine& engine, const CommandLine& line,
+                       std::unique_ptr<ArchiveSession>& session) {
+    if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok())
+        return error;
+    if (line.nameEncoding != NameEncoding::Automatic) session->ReadNamesAs(line.nameEncoding);
+    return {};
+}
+
 ArchiveError Formats(const ArchiveEngine& engine) {
     for (const auto& format : engine.Formats()) {
         std::wstring extensions;
@@ -75,9 +84,10 @@ ArchiveError Formats(const ArchiveEngine& engine) {
 ArchiveError List(const ArchiveEngine& engine, const CommandLine& line) {
     if (line.positional.size() != 1) return UsageError("list takes one archive");
     std::unique_ptr<ArchiveSession> session;
-    if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok())
-        return error;
+    if (ArchiveError error = OpenNamed(engine, line, session); !error.Ok()) return error;
     PrintProblems(session->problems);
+    if (session->nameEncoding != NameEncoding::Utf8)
+        std::fprintf(stderr, "notice: name encoding %s\n", InfoOf(session->nameEncoding).key);
     std::string out;
     char numbers[160];
     for (const auto& item : session->items) {
@@ -103,8 +113,7 @@ ArchiveError ExtractOrTest(const ArchiveEngine& engine, const CommandLine& line,
     if (line.positional.size() != (test ? 1u : 2u))
         return UsageError(test ? "test takes one archive" : "extract takes an archive and a destination");
     std::unique_ptr<ArchiveSession> session;
-    if (ArchiveError error = engine.Open(line.positional[0], session, line.password); !error.Ok())
-        return error;
+    if (ArchiveError error = OpenNamed(engine, line, session); !error.Ok()) return error;
     const CancellationToken token;
     if (test) return engine.Test(session.get(), line.indices, token, MakeCallbacks(line));
     ExtractOptions options;
