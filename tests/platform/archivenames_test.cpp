@@ -17,6 +17,10 @@ TEST(ArchiveNames, FolderNames) {
                 {"/in/set.7z.002", "set"},
                 {"/in/set.000", "set"},
                 {"/in/b.tar.gz", "b.tar"},
+                {"/in/photos.part03.rar", "photos"},
+                {"/in/photos.PART1.RAR", "photos"},
+                {"/in/notes.part.rar", "notes.part"},
+                {"/in/my.party1.rar", "my.party1"},
                 {"/in/data", "data"},
                 {"/in/.hidden", ".hidden"},
                 {"/", "archive"}};
