@@ -20,8 +20,8 @@ bool IsVolumeSetMember(const std::filesystem::path& path);
 // when there is none.
 std::filesystem::path ParentOrCurrentFolder(const std::filesystem::path& path);
 
-// The folder name an archive extracts into: photos.7z.001 -> photos, b.tar.gz -> b.tar, data -> data;
-// "archive" when nothing is left.
+// The folder name an archive extracts into: photos.7z.001 and photos.part3.rar -> photos,
+// b.tar.gz -> b.tar, data -> data; "archive" when nothing is left.
 std::filesystem::path ArchiveFolderName(const std::filesystem::path& archive);
 
 // One path: its stem; several: the name of the folder holding the first; "archive" when empty.
