@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 #include "platform/win32/lasterror.h"
 
@@ -172,16 +174,35 @@ DWORD HiveConnection::BeginReading() {
 }
 
 DWORD HiveConnection::BeginWriting() {
+    // Processes making a new hive at the same moment meet SQLITE_BUSY where SQLite calls no busy
+    // handler (the switch to WAL needs the file to itself): such a start is tried again, for as long
+    // as the busy time-out allows.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    for (;;) {
+        const int result = TryBeginWriting();
+        if (result == SQLITE_OK) return ERROR_SUCCESS;
+        if (inTransaction_) {
+            Execute(db_, "ROLLBACK");
+            inTransaction_ = false;
+        }
+        if ((result & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() > deadline)
+            return ErrorFromSqlite(result & 0xFF, db_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int HiveConnection::TryBeginWriting() {
     // WAL is a property of the file, kept once set; asking again is cheap. In WAL mode NORMAL
     // synchronisation keeps the file sound through any crash; only a power loss may undo the last
     // changes.
     if (!Execute(db_, "PRAGMA journal_mode=WAL") || !Execute(db_, "PRAGMA synchronous=NORMAL"))
-        return ErrorFromSqlite(sqlite3_errcode(db_), db_);
-    if (!Execute(db_, "BEGIN IMMEDIATE")) return ErrorFromSqlite(sqlite3_errcode(db_), db_);
+        return sqlite3_extended_errcode(db_);
+    if (!Execute(db_, "BEGIN IMMEDIATE")) return sqlite3_extended_errcode(db_);
     inTransaction_ = true;
     // A new or empty file gets its tables inside the first writer's transaction.
-    if (!Execute(db_, kSchema)) return ErrorFromSqlite(sqlite3_errcode(db_), db_);
-    return ERROR_SUCCESS;
+    if (!Execute(db_, kSchema)) return sqlite3_extended_errcode(db_);
+    return SQLITE_OK;
 }
 
 DWORD HiveConnection::Commit() {

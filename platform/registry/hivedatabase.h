@@ -64,6 +64,7 @@ public:
 private:
     DWORD BeginReading();
     DWORD BeginWriting();
+    int TryBeginWriting();  // an SQLite result code
 
     sqlite3* db_ = nullptr;
     bool inTransaction_ = false;
