@@ -13,9 +13,13 @@ namespace {
 
 constexpr char kElideProperty[] = "elide";
 
-// The room the text has, with a hair of slack: a text that measures exactly the width fits.
+// The text as it fits WIDTH: whole when it measures no more than the width (the shortening itself
+// measures in fractions and would cut a text of exactly that width), else shortened to the width.
 QString Elided(const QWidget* control, const QString& text, int width) {
-    return control->fontMetrics().elidedText(text, ElideModeOf(control), std::max(width, 0) + 1);
+    const QFontMetrics metrics = control->fontMetrics();
+    width = std::max(width, 0);
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    return metrics.elidedText(text, ElideModeOf(control), width);
 }
 
 // Shows the whole text as tooltip while the control paints it shortened.
