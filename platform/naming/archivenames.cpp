@@ -1,7 +1,8 @@
 #include "platform/naming/archivenames.h"
 
-#include <cctype>
 #include <system_error>
+
+#include "platform/naming/rarvolumenames.h"
 
 namespace Platform {
 
@@ -25,20 +26,6 @@ std::filesystem::path StemOrName(const std::filesystem::path& path) {
     if (const auto stem = trimmed.stem(); !stem.empty()) return stem;
     if (const auto name = trimmed.filename(); !name.empty()) return name;
     return "archive";
-}
-
-// "name.part3.rar" (any letter case, any width of the number): a member of a RAR volume set, whose
-// folder is named without the part.
-bool IsRarPartName(const std::filesystem::path& path) {
-    const auto lower = [](std::string text) {
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
-    if (lower(path.extension().native()) != ".rar") return false;
-    const std::string part = lower(path.stem().extension().native());
-    if (part.size() <= 5 || part.compare(0, 5, ".part") != 0) return false;
-    return part.find_first_not_of("0123456789", 5) == std::string::npos;
 }
 
 }  // namespace
@@ -71,7 +58,7 @@ std::filesystem::path ParentOrCurrentFolder(const std::filesystem::path& path) {
 std::filesystem::path ArchiveFolderName(const std::filesystem::path& archive) {
     auto name = WithoutTrailingSeparators(archive);
     if (IsNumberedVolumeName(name)) name.replace_extension();
-    if (IsRarPartName(name)) name.replace_extension().replace_extension();
+    if (const std::string set = RarPartSetName(name); !set.empty()) return set;
     return StemOrName(name);
 }
 

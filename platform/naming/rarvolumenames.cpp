@@ -114,6 +114,11 @@ std::filesystem::path NextRarVolumePath(const std::filesystem::path& volume) {
     return std::filesystem::path(volume).replace_extension(next);
 }
 
+std::string RarPartSetName(const std::filesystem::path& volume) {
+    const auto part = SplitPartName(volume.filename().native());
+    return part ? part->stem.substr(0, part->stem.size() - std::string_view(".part").size()) : std::string();
+}
+
 std::vector<std::filesystem::path> RarVolumeSet(const std::filesystem::path& first) {
     std::vector<std::filesystem::path> volumes{first};
     for (auto next = NextRarVolumePath(first); !next.empty() && IsRegularFile(next);

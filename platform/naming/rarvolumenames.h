@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Platform {
@@ -19,6 +20,10 @@ std::optional<std::filesystem::path> FirstRarVolumePath(const std::filesystem::p
 // The name of the volume after `volume` in its set: "name.part9.rar" -> "name.part10.rar",
 // "name.rar" -> "name.r00", "name.r99" -> "name.s00"; empty when the name has no successor.
 std::filesystem::path NextRarVolumePath(const std::filesystem::path& volume);
+
+// The name of the set `volume` belongs to by the newer scheme, without part and extension
+// ("name.part3.rar" -> "name"); empty for any other name.
+std::string RarPartSetName(const std::filesystem::path& volume);
 
 // `first` and the volumes that follow it by name, in order, for as long as they exist as regular
 // files.
