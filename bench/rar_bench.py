@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Side-by-side benchmark of RAR extraction: `pelkarc extract` against `bsdtar -xf`.
 
-Usage: bench/rar_bench.py [--runs N] [--repeat K] [--pelkarc PATH]
+Usage: bench/rar_bench.py [--runs N] [--repeat K] [--bin FOLDER]
 
 pelkarc opens and lists a RAR archive with the engine library and decodes it through libarchive;
 bsdtar (libarchive's own tool) decodes it directly. The test archives in tests/data/rar are small,
@@ -9,6 +9,10 @@ so each measurement extracts the same archive K times in a row, into a fresh fol
 (made and removed outside the timing). The two commands alternate, N measurements each; the
 report gives the median wall time and the processor time (user + system) of the children. The
 volume set goes to bsdtar as its parts joined into one file, which it reads as one stream.
+
+A second table measures the same extractions inside one process each (build/bin/rarextract_bench):
+the engine library is loaded once, so it shows the extraction path without the start of a program,
+which for archives of a few hundred bytes is most of a command's time.
 """
 import argparse
 import os
@@ -21,7 +25,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PELKARC = os.path.join(ROOT, "build", "bin", "pelkarc")
+BIN = os.path.join(ROOT, "build", "bin")
 DATA = os.path.join(ROOT, "tests", "data", "rar")
 VOLUMES = [f"test_read_format_rar5_multiarchive.part0{n}.rar" for n in range(1, 9)]
 CASES = [
@@ -60,12 +64,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--repeat", type=int, default=100)
-    parser.add_argument("--pelkarc", default=PELKARC)
+    parser.add_argument("--bin", default=BIN)
     args = parser.parse_args()
-    if not os.path.exists(args.pelkarc) or not shutil.which("bsdtar"):
-        sys.exit("needs build/bin/pelkarc (./pelk build) and bsdtar (libarchive-tools)")
+    pelkarc = os.path.join(args.bin, "pelkarc")
+    in_process = os.path.join(args.bin, "rarextract_bench")
+    if not os.path.exists(pelkarc) or not os.path.exists(in_process) or not shutil.which("bsdtar"):
+        sys.exit("needs build/bin/pelkarc and rarextract_bench (./pelk build) and bsdtar (libarchive-tools)")
     work = tempfile.mkdtemp(prefix="rarbench")
     try:
+        print(f"One process per extraction, {args.repeat} extractions per measurement:\n")
         print("| Archive | pelkarc wall | bsdtar wall | ratio | pelkarc CPU | bsdtar CPU | ratio |")
         print("|---|---|---|---|---|---|---|")
         for label, files in CASES:
@@ -77,7 +84,7 @@ def main():
                     for name in files:
                         with open(os.path.join(DATA, name), "rb") as part:
                             out.write(part.read())
-            ours = lambda destination: [args.pelkarc, "extract", first, destination, "-o", "overwrite"]
+            ours = lambda destination: [pelkarc, "extract", first, destination, "-o", "overwrite"]
             theirs = lambda destination: ["bsdtar", "-xf", joined, "-C", destination]
             results = {"ours": [], "theirs": []}
             for run in range(args.runs):
@@ -91,6 +98,15 @@ def main():
             print(f"| {label} | {wall['ours']:.3f} s | {wall['theirs']:.3f} s | "
                   f"{wall['ours'] / wall['theirs']:.3f} | {cpu['ours']:.3f} s | {cpu['theirs']:.3f} s | "
                   f"{cpu['ours'] / cpu['theirs']:.3f} |", flush=True)
+        print(f"\nOne process per archive, engine loaded once, {args.repeat} extractions per measurement:\n")
+        print("| Archive | engine path | bsdtar's loop | ratio |")
+        print("|---|---|---|---|")
+        for label, files in CASES:
+            output = subprocess.run([in_process, str(args.runs), str(args.repeat), work] +
+                                    [os.path.join(DATA, name) for name in files],
+                                    check=True, capture_output=True, text=True).stdout
+            ours, theirs = (float(value) for value in output.split())
+            print(f"| {label} | {ours:.3f} s | {theirs:.3f} s | {ours / theirs:.3f} |", flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

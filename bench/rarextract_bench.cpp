@@ -1,12 +1,15 @@
 // Extraction of RAR archives in one process, repeated so that small archives can be measured:
 // the engine's path (open and list with the engine library, decode through libarchive, write
 // through temporaries) against what `bsdtar -xf` does with the same archive (libarchive read into
-// libarchive's disk writer, with bsdtar's flags for root). Prints CPU-independent wall seconds.
-//   build/bin/rarextract_bench REPEAT WORKFOLDER ARCHIVE [VOLUME...]
+// libarchive's disk writer, with bsdtar's flags for root). The engine library is loaded once, so
+// what is measured is the extraction path itself, not the start of a program. The two alternate for
+// ROUNDS rounds of REPEAT extractions each; prints the median wall seconds of a round, ours first.
+//   build/bin/rarextract_bench ROUNDS REPEAT WORKFOLDER ARCHIVE [VOLUME...]
 // The engine is given the first volume; the disk writer reads all of them in order.
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,22 +89,39 @@ double Seconds(int repeat, const std::filesystem::path& work, Action action) {
     return seconds;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fputs("usage: rarextract_bench REPEAT WORKFOLDER ARCHIVE [VOLUME...]\n", stderr);
+    if (argc < 5) {
+        std::fputs("usage: rarextract_bench ROUNDS REPEAT WORKFOLDER ARCHIVE [VOLUME...]\n", stderr);
         return 2;
     }
-    const int repeat = std::atoi(argv[1]);
-    const std::filesystem::path work = argv[2];
-    const std::vector<std::string> volumes(argv + 3, argv + argc);
+    const int rounds = std::max(1, std::atoi(argv[1]));
+    const int repeat = std::max(1, std::atoi(argv[2]));
+    const std::filesystem::path work = argv[3];
+    const std::vector<std::string> volumes(argv + 4, argv + argc);
     PelkArchive::ArchiveEngine engine;
     if (!engine.Load(PelkArchive::DefaultEngineLibraryPath()).Ok()) return 1;
-    const double ours =
-        Seconds(repeat, work, [&](const auto& out) { return ExtractWithEngine(engine, volumes[0], out); });
-    const double theirs =
-        Seconds(repeat, work, [&](const auto& out) { return ExtractLikeBsdtar(volumes, out); });
-    std::printf("%.4f %.4f\n", ours, theirs);
+    const auto ours = [&](const auto& out) { return ExtractWithEngine(engine, volumes[0], out); };
+    const auto theirs = [&](const auto& out) { return ExtractLikeBsdtar(volumes, out); };
+    std::vector<double> oursSeconds;
+    std::vector<double> theirsSeconds;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternating the order keeps a warm cache or a busy moment from favouring one side.
+        if (round % 2 == 0) {
+            oursSeconds.push_back(Seconds(repeat, work, ours));
+            theirsSeconds.push_back(Seconds(repeat, work, theirs));
+        } else {
+            theirsSeconds.push_back(Seconds(repeat, work, theirs));
+            oursSeconds.push_back(Seconds(repeat, work, ours));
+        }
+    }
+    std::printf("%.4f %.4f\n", Median(oursSeconds), Median(theirsSeconds));
     return 0;
 }
