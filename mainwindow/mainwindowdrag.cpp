@@ -92,8 +92,13 @@ void MainWindow::BeginArchiveDrag(int visibleRow) {
     std::wstring password = archivePassword_;
     if (!PasswordAtHand(GetHWND(), *session_, indices, password)) return;
     dragCopy_.clear();
-    auto* data = new FileDropDataObject(
-        [this, rows, indices, password] { return ExtractForDrag(rows, indices, password); });
+    auto* data = new FileDropDataObject([this, rows, indices, password, session = session_.get(),
+                                         prefix = innerPrefix_]() -> std::vector<std::wstring> {
+        // The window runs on until the target asks: when it has moved on meanwhile (another
+        // archive or level, or a task of its own), the rows are no longer the dragged ones.
+        if (Busy() || session_.get() != session || innerPrefix_ != prefix) return {};
+        return ExtractForDrag(rows, indices, password);
+    });
     auto* source = new SimpleDropSource();
     DWORD effect = 0;
     dragging_ = true;
