@@ -31,6 +31,9 @@ constexpr UINT kQuickZipFinished = WM_APP + 302;  // ResultPayload
 // The quick extraction window.
 constexpr UINT kQuickExtractProgress = WM_APP + 311;  // ProgressPayload
 constexpr UINT kQuickExtractFinished = WM_APP + 312;  // ResultPayload
+// The progress window of a drag out of an archive.
+constexpr UINT kDragOutProgress = WM_APP + 321;  // ProgressPayload
+constexpr UINT kDragOutFinished = WM_APP + 322;  // ResultPayload
 }  // namespace TaskMessage
 
 struct ProgressPayload : MessagePayload {

@@ -51,7 +51,9 @@ public:
     void OnDelete();
     // Drop in: open a single archive, add into the shown archive, or create a new archive.
     void OnDropFiles(const std::vector<std::wstring>& paths) override;
-    // Drag out: the selection is extracted into a drag folder only when the drop target asks.
+    // Drag out (mainwindowdrag.cpp): the selection is extracted into a drag folder only when the
+    // drop target asks, with a progress window; when the target did not take the files it made,
+    // the user is told and offered their folder.
     void BeginArchiveDrag(int visibleRow);
     std::vector<std::wstring> ExtractForDrag(const std::vector<int>& rows,
                                              const std::vector<std::uint32_t>& indices,
@@ -199,6 +201,9 @@ private:
     QString currentFolder_;
     QString innerPrefix_;
     std::wstring archivePassword_;
+    // The drag folder whose files the running drag offers the target; empty while none was made.
+    std::filesystem::path dragCopy_;
+    bool dragging_ = false;  // from the start of a drag out until the drop target is done with it
     PelkArchive::NameEncoding nameEncodingChoice_ = PelkArchive::NameEncoding::Automatic;
     std::vector<ListItem> allRows_;
     QString filter_;

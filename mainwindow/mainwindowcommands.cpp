@@ -1,8 +1,7 @@
-// The main window's commands: add, extract, test and delete from the toolbar, files dropped on the
-// window, and rows dragged out of an archive. Each returns at once while a task is active; the
-// long work runs as the window's task (mainwindowtask.cpp).
+// The main window's commands: add, extract, test and delete from the toolbar, and files dropped on
+// the window (rows dragged out of an archive: mainwindowdrag.cpp). Each returns at once while a
+// task is active; the long work runs as the window's task (mainwindowtask.cpp).
 #include <QFileInfo>
-#include <QSet>
 #include <QTreeView>
 
 #include "app/pathtext.h"
@@ -12,13 +11,11 @@
 #include "dialogs/passwordretry.h"
 #include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
-#include "mainwindow/filedropdataobject.h"
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/filepickers.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/staging.h"
 #include "mainwindow/trash.h"
-#include "platform/dui/dragdrop.h"
 #include "platform/dui/messagebox.h"
 #include "platform/naming/archivenames.h"
 
@@ -234,77 +231,4 @@ void MainWindow::OnDropFiles(const std::vector<std::wstring>& dropped) {
     PelkArchive::CompressionOptions options;
     options.format = format;
     CreateArchive(*output, paths, options);
-}
-
-void MainWindow::BeginArchiveDrag(int visibleRow) {
-    if (Busy() || !engine_.IsLoaded() || !ShowsArchive()) return;
-    if (!model_->Row(visibleRow)) return;
-    auto* selection = detailsView_->selectionModel();
-    if (!selection->isRowSelected(visibleRow, {}))
-        selection->setCurrentIndex(model_->index(visibleRow, 0),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    const auto rows = SelectedRows();
-    const auto indices = SelectedArchiveIndices();
-    if (rows.empty() || indices.empty()) return;
-    std::wstring password = archivePassword_;
-    if (!PasswordAtHand(GetHWND(), *session_, indices, password)) return;
-    auto* data = new FileDropDataObject(
-        [this, rows, indices, password] { return ExtractForDrag(rows, indices, password); });
-    auto* source = new SimpleDropSource();
-    DWORD effect = 0;
-    const HRESULT result = DoDragDrop(ActiveView(), data, source, DROPEFFECT_COPY, &effect);
-    data->Release();
-    source->Release();
-    if (FAILED(result)) MessageBoxW(GetHWND(), L"启动 Windows 拖放失败。", L"Pelk压缩", MB_ICONERROR);
-}
-
-std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& rows,
-                                                     const std::vector<std::uint32_t>& indices,
-                                                     const std::wstring& password) {
-    const auto folder = MakeDragDirectory();
-    if (folder.empty()) {
-        MessageBoxW(GetHWND(), L"无法创建拖拽临时目录。", L"Pelk压缩", MB_ICONERROR);
-        return {};
-    }
-    PelkArchive::ExtractOptions options;
-    options.destination = folder;
-    options.password = password;
-    options.overwriteMode = PelkArchive::OverwriteMode::Overwrite;
-    options.restoreTimes = true;
-    PelkArchive::TaskCallbacks callbacks;
-    callbacks.onProgress = [this](const PelkArchive::TaskProgress& progress) {
-        if (progress.currentItem.empty()) return;
-        SetTaskText(QStringLiteral("正在准备拖拽文件：") + QString::fromStdWString(progress.currentItem));
-        Widget()->repaint();
-    };
-    SetTaskUi(true, QStringLiteral("正在准备拖拽文件"));
-    Widget()->repaint();
-    const auto result =
-        engine_.Extract(session_.get(), indices, options, PelkArchive::CancellationToken(), callbacks);
-    SetTaskUi(false, {});
-    std::error_code ignored;
-    if (!result.Ok()) {
-        std::filesystem::remove_all(folder, ignored);
-        ShowArchiveError(GetHWND(), L"拖拽导出失败", result, session_->archivePath);
-        return {};
-    }
-    if (!password.empty()) archivePassword_ = password;
-    std::vector<std::wstring> paths;
-    QSet<QString> seen;
-    for (int row : rows) {
-        const ListItem* item = model_->Row(row);
-        if (!item) continue;
-        const QString inner = NormalisedFolderPath(item->innerPath);  // a file row has no trailing "/"
-        if (inner.isEmpty()) continue;
-        const auto path = (folder / PathFromQString(inner)).lexically_normal();
-        const QString key = QStringFromPath(path).toLower();
-        if (!std::filesystem::exists(path, ignored) || seen.contains(key)) continue;
-        seen.insert(key);
-        paths.push_back(Platform::WideFromPath(path));
-    }
-    if (paths.empty()) {
-        std::filesystem::remove_all(folder, ignored);
-        MessageBoxW(GetHWND(), L"选中的文件没有成功解压到临时目录。", L"拖拽导出失败", MB_ICONERROR);
-    }
-    return paths;
 }

@@ -2,15 +2,19 @@
 
 #include <QCursor>
 #include <QDrag>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
 #include "platform/com/hdrop.h"
+#include "platform/dui/dropfinishwatch.h"
 
 namespace {
 
@@ -27,6 +31,10 @@ public:
     explicit HdropMimeData(IDataObject* data) : data_(data) { data_->AddRef(); }
     ~HdropMimeData() override { data_->Release(); }
 
+    // While the target's request for the file list is being answered (the data object may take
+    // long to make its files).
+    bool Answering() const { return answering_ > 0; }
+
     QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
     bool hasFormat(const QString& mimeType) const override {
         return mimeType == QLatin1String("text/uri-list");
@@ -37,7 +45,10 @@ protected:
         if (mimeType != QLatin1String("text/uri-list")) return {};
         FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         STGMEDIUM medium{};
-        if (data_->GetData(&format, &medium) != S_OK) return {};
+        ++answering_;
+        const HRESULT answer = data_->GetData(&format, &medium);
+        --answering_;
+        if (answer != S_OK) return {};
         const QList<QUrl> urls = UrlsOf(medium.hGlobal);
         Com::ReleaseStgMedium(&medium);
         QVariantList list;
@@ -48,6 +59,7 @@ protected:
 
 private:
     IDataObject* data_;
+    mutable int answering_ = 0;
 };
 
 DWORD KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -140,16 +152,47 @@ private:
     bool consulting_ = false;  // from the first turn of the drag loop until the source ended it
 };
 
+// Waits, running the window's events, until the target says it finished with the drop. The
+// target may still be asking for the data, which can take as long as making the files takes; a
+// target that neither asks nor answers any more is given up on after a while.
+void AwaitTargetFinish(DropFinishWatch& watch, const QPointer<HdropMimeData>& data) {
+    constexpr qint64 kSilenceMs = 30000;
+    QEventLoop loop;
+    watch.OnFinished([&loop] { loop.quit(); });
+    QElapsedTimer silence;
+    silence.start();
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (!data) return loop.quit();  // the toolkit ended the drop itself
+        if (data->Answering()) return silence.start();
+        if (silence.elapsed() > kSilenceMs) loop.quit();
+    });
+    check.start(200);
+    if (!watch.Finished()) loop.exec();
+    watch.OnFinished({});
+}
+
 }  // namespace
 
 HRESULT DoDragDrop(QWidget* source, IDataObject* data, IDropSource* dropSource, DWORD allowedEffects,
                    DWORD* effect) {
     if (!source || !data || !dropSource || !effect) return E_INVALIDARG;
+    DropFinishWatch watch;
     auto* drag = new QDrag(source);
-    drag->setMimeData(new HdropMimeData(data));
-    DropSourceConsultation consultation(drag, dropSource);
-    const Qt::DropAction action =
-        drag->exec((allowedEffects & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::IgnoreAction);
+    QPointer<HdropMimeData> mimeData = new HdropMimeData(data);
+    drag->setMimeData(mimeData);
+    Qt::DropAction action = Qt::IgnoreAction;
+    {
+        DropSourceConsultation consultation(drag, dropSource);
+        action = drag->exec((allowedEffects & DROPEFFECT_COPY) ? Qt::CopyAction : Qt::IgnoreAction);
+    }
+    // The toolkit's drag ends when the drop is sent to another program; that program asks for the
+    // files afterwards and only then says whether it took them. The drag lasts until it has said so,
+    // and a target that did not take the data made for it (it gave up waiting) dropped nothing.
+    if (action != Qt::IgnoreAction && watch.Listening()) {
+        AwaitTargetFinish(watch, mimeData);
+        if (watch.Finished() && !watch.Accepted()) action = Qt::IgnoreAction;
+    }
     *effect = EffectOf(action);
     return action == Qt::IgnoreAction ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
 }

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/dui/dpi.h"
@@ -20,6 +21,7 @@ public:
     HostWidget(CWindowWnd* window, QWidget* parent, Qt::WindowFlags flags)
         : QDialog(parent, flags), window_(window) {}
     void Detach() { window_ = nullptr; }
+    bool Attached() const { return window_ != nullptr; }
 
 protected:
     bool event(QEvent* event) override {
@@ -126,12 +128,17 @@ void CWindowWnd::ShowWindow(bool show) {
     if (widget_) widget_->setVisible(show);
 }
 
-UINT CWindowWnd::ShowModal() {
+UINT CWindowWnd::ShowModal(int showAfterMs) {
     if (!widget_) return 2;
     QEventLoop loop;
     modalLoop_ = &loop;
     widget_->setWindowModality(widget_->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    widget_->show();  // the window may close itself while it is first shown
+    if (showAfterMs > 0)
+        QTimer::singleShot(showAfterMs, widget_, [widget = static_cast<HostWidget*>(widget_)] {
+            if (widget->Attached()) widget->show();  // not once the window was closed
+        });
+    else
+        widget_->show();  // the window may close itself while it is first shown
     if (!closing_) loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
     return modalResult_;

@@ -49,8 +49,10 @@ public:
     QWidget* Widget() const { return widget_; }
 
     void ShowWindow(bool show = true);
-    // Runs until Close; returns the value given to it (2 when closed by the window manager).
-    UINT ShowModal();
+    // Runs until Close; returns the value given to it (2 when closed by the window manager). With
+    // `showAfterMs`, the window appears only when it is still open after that many milliseconds
+    // (a job that ends at once flashes no window).
+    UINT ShowModal(int showAfterMs = 0);
     // Runs OnClosing, then hides and destroys the window; a running ShowModal returns `result`.
     // Only the first call closes: later ones (and a close while closing) do nothing.
     void Close(UINT result = 1);

@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -73,6 +74,28 @@ TEST(WindowClose, AModalWindowRunsItsHandlerOnceAndReturnsTheResult) {
     PelkTest::WhenIdle([&] { window.Close(7); });
     EXPECT_EQ(window.ShowModal(), 7u);
     EXPECT_EQ(record.closes, 1);
+}
+
+// A progress window that would only flash for a job done at once is shown after a delay: closing it
+// before then must leave it unseen, and a job that runs on must still get its window.
+TEST(WindowClose, AModalWindowShownAfterADelayAppearsOnlyWhileStillOpen) {
+    CloseRecord quick;
+    ClosingWindow done(&quick);
+    done.Create(nullptr, L"probe", WS_POPUP, 0, 0, 0, 100, 100);
+    PelkTest::WhenIdle([&] { done.Close(3); });
+    EXPECT_EQ(done.ShowModal(60000), 3u);
+    EXPECT_FALSE(quick.shownAtClose) << "closed before its delay, never shown";
+
+    CloseRecord slow;
+    ClosingWindow running(&slow);
+    running.Create(nullptr, L"probe", WS_POPUP, 0, 0, 0, 100, 100);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (running.Widget() && running.Widget()->isVisible()) running.Close(4);
+    });
+    poll.start(5);
+    EXPECT_EQ(running.ShowModal(20), 4u);
+    EXPECT_TRUE(slow.shownAtClose);
 }
 
 TEST(WindowClose, AWindowDestroyedWithoutClosingNeverRunsItsHandler) {

@@ -932,6 +932,30 @@ TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
     EXPECT_NE(paths[0].find(L"/PelkCompressDrag/{"), std::wstring::npos);
 }
 
+// The extraction for a drop ran on the window thread with only the task panel to show for it and
+// could not be stopped, so a big item froze the window while the target waited. It now runs on a
+// worker under a progress window whose cancel ends it: no box, no files, no drag folder left.
+TEST_F(MainWindowTest, DragOutShowsItsProgressWindowAndCancelLeavesNothing) {
+    const auto archive = MakeArchive("docs.7z");
+    ScopedEnvironmentVariable temporaryFolder("TMPDIR", (dir / "tmp").c_str());
+    ScopedEnvironmentVariable hold("PELKCOMPRESS_TEST_DRAG_HOLD_MS", "60000");
+    std::filesystem::create_directories(dir / "tmp");
+    MainWindow& main = Open();
+    main.OpenArchive(Q(archive), L"");
+    main.ActivateItem(0);  // docs/: img, readme.txt
+    SelectRow(1);
+    MessageBoxRecorder boxes;
+    DialogAnswerer dialogs(
+        {{"PelkCompressDragOutDialog", [](QWidget* dialog) { ClickButton(dialog, "cancel"); }}});
+    const auto paths = main.ExtractForDrag(main.SelectedRows(), main.SelectedArchiveIndices(), L"");
+    temporaryFolder.Restore();
+    EXPECT_TRUE(paths.empty()) << "the target gets nothing";
+    EXPECT_EQ(dialogs.Count("PelkCompressDragOutDialog"), 1);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancelled extraction is not a failure";
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp/PelkCompressDrag"));
+    EXPECT_TRUE(main.ActiveView()->isEnabled()) << "the window is free again";
+}
+
 // An encrypted selection asks for the password before any drag starts: cancelling the question
 // starts none; a cancelled drag is not a failure (no box) and extracts nothing.
 TEST_F(MainWindowTest, DragOfEncryptedRowsAsksFirstAndCancelsQuietly) {

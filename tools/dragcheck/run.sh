@@ -6,13 +6,20 @@
 # drop adding the files into the target archive.
 #   1. details view: a drag ended with Escape extracts nothing and shows no box;
 #   2. details view: the folder row 文档 arrives in target.7z with the same content;
-#   3. large icons: the file 清单.txt arrives too.
+#   3. large icons: the file 清单.txt arrives too;
+#   4. a target that gives up: the extraction outlasts the 5 seconds the other window waits for the
+#      files, so it takes nothing; the progress window shows meanwhile, and afterwards the user is
+#      told and offered the extracted copy, whose folder opens.
 #
-#   tools/dragcheck/run.sh BIN_FOLDER
+#   tools/dragcheck/run.sh BIN_FOLDER [SCREENSHOT_FOLDER]
+#
+# With a screenshot folder, the progress window and the box of step 4 are saved there as
+# drag-out-progress.png and drag-out-not-taken.png.
 #
 # It starts its own Xvfb (needs Xvfb, xdotool and 7zz) and leaves nothing behind.
 set -euo pipefail
-BIN=$(cd "${1:?usage: run.sh BIN_FOLDER}" && pwd)
+BIN=$(cd "${1:?usage: run.sh BIN_FOLDER [SCREENSHOT_FOLDER]}" && pwd)
+SHOTS=${2:-}
 WORK=$(mktemp -d)
 PIDS=()
 cleanup() {
@@ -44,12 +51,13 @@ echo target >"$WORK/dst/readme.txt"
 (cd "$WORK/dst" && 7zz a -bso0 -bsp0 ../target.7z readme.txt)
 
 # Each window keeps its own settings (VIEW_MODE: 0 details, 1 list, 2 large icons) and shares one
-# temporary folder.
+# temporary folder; WINDOW_ENV adds to the environment of the windows started after it is set.
+WINDOW_ENV=()
 start_window() {
     local name=$1 archive=$2 view_mode=$3
     mkdir -p "$WORK/$name/PelkCompress"
     echo "{\"listViewMode\": $view_mode}" >"$WORK/$name/PelkCompress/settings.json"
-    LOCALAPPDATA="$WORK/$name" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/$name" \
+    env LOCALAPPDATA="$WORK/$name" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/$name" "${WINDOW_ENV[@]}" \
         "$BIN/PelkCompress" "$archive" >"$WORK/$name.log" 2>&1 &
     PIDS+=($!)
 }
@@ -114,4 +122,49 @@ mkdir "$WORK/out"
 diff -r "$WORK/src" "$WORK/out" -x readme.txt || fail "the dragged rows arrived with other content"
 [ -f "$WORK/out/readme.txt" ] || fail "target.7z lost its own file"
 ls -d "$WORK"/tmp/PelkCompressDrag/*/文档 >/dev/null 2>&1 || fail "no drag folder holds the dragged folder"
-echo "dragcheck: Escape ended a drag quietly; rows dragged from details and large icons arrived in the other window's archive"
+
+# A target that gives up. The other window waits 5 seconds for the files of a drop; the source holds
+# its extraction 6.5 seconds (a test setting standing in for a big item). The folder the user opens
+# goes to a stand-in for the desktop's opener, which writes down what it was given.
+mkdir -p "$WORK/slow" "$WORK/opener"
+head -c 3000000 /dev/urandom >"$WORK/slow/大文件.bin"
+(cd "$WORK/slow" && 7zz a -bso0 -bsp0 ../slow.7z 大文件.bin)
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$WORK" >"$WORK/opener/xdg-open"
+chmod +x "$WORK/opener/xdg-open"
+kill "${PIDS[-1]}"
+wait "${PIDS[-1]}" 2>/dev/null || true
+WINDOW_ENV=(PELKCOMPRESS_TEST_DRAG_HOLD_MS=6500 PATH="$WORK/opener:$PATH" XDG_CURRENT_DESKTOP=)
+start_window four "$WORK/slow.7z" 0
+SOURCE=$(xdotool search --sync --name '^slow\.7z' | head -1)
+xdotool windowmove --sync "$SOURCE" 0 0
+sleep 1
+drag_to_target 200 175
+xdotool mouseup 1
+# Polls for a window named by the pattern, for at most $2 tenths of a second.
+wait_for_window() {
+    for _ in $(seq "$2"); do
+        if xdotool search --name "$1" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+wait_for_window '^正在准备拖拽文件' 50 || fail "no progress window while the slow item was extracted"
+if [ -n "$SHOTS" ]; then
+    sleep 0.5
+    "$BIN/pelk-screenshot" screen "$SHOTS/drag-out-progress.png"
+fi
+wait_for_window '^Pelk压缩$' 200 || fail "the user was not told that the target took nothing"
+if [ -n "$SHOTS" ]; then
+    sleep 0.5
+    "$BIN/pelk-screenshot" screen "$SHOTS/drag-out-not-taken.png"
+fi
+BOX=$(xdotool search --onlyvisible --name '^Pelk压缩$' | head -1)
+xdotool windowfocus --sync "$BOX" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 50); do [ -s "$WORK/opened" ] && break; sleep 0.1; done
+[ -s "$WORK/opened" ] || fail "the folder of the extracted copy was not opened"
+COPY=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' \
+    "$(head -1 "$WORK/opened")")
+cmp "$COPY/大文件.bin" "$WORK/slow/大文件.bin" || fail "the offered folder does not hold the extracted item whole"
+if 7zz l -ba "$WORK/target.7z" | grep -q '大文件.bin'; then fail "the target took the item after it gave up"; fi
+echo "dragcheck: Escape ended a drag quietly; rows dragged from details and large icons arrived in the other window's archive; a target that gave up left the user told and offered the copy"
