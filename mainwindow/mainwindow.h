@@ -4,12 +4,13 @@
 //
 // The class is spread over files by concern: mainwindow.cpp (set-up, events, the control table),
 // mainwindownavigation.cpp (where the window is), mainwindowviews.cpp (the list, selection, status
-// line and toolbar), mainwindowcommands.cpp (add, extract, test, delete, drop, drag) and
-// mainwindowtask.cpp (the task panel and what follows a task).
+// line and toolbar), mainwindowcommands.cpp (add, extract, test, delete, drop in),
+// mainwindowdrag.cpp (drag out) and mainwindowtask.cpp (the task panel and what follows a task).
 #pragma once
 
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -58,6 +59,9 @@ public:
     std::vector<std::wstring> ExtractForDrag(const std::vector<int>& rows,
                                              const std::vector<std::uint32_t>& indices,
                                              const std::wstring& password);
+    // Test builds only: every later drag-out extraction is held this long (zero: not at all), as a
+    // big item would be, so that a drop target's patience can be tried with a small archive.
+    static void HoldDragExtractionsForTests(std::chrono::milliseconds hold);
     // Reads the open archive's names stored in a legacy encoding again with `choice` and lists them
     // (the status line's encoding menu); the choice holds for this archive until another is opened.
     void ReadArchiveNamesAs(PelkArchive::NameEncoding choice);

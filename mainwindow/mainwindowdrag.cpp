@@ -8,7 +8,6 @@
 #include <QTreeView>
 #include <QUrl>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -46,21 +45,25 @@ void OfferCopyNotTaken(HWND owner, const std::filesystem::path& folder) {
     if (ShowMessageBox(box) == IDYES) QDesktopServices::openUrl(QUrl::fromLocalFile(QStringFromPath(folder)));
 }
 
-// For the drag check only (tools/dragcheck): PELKCOMPRESS_TEST_DRAG_HOLD_MS holds the extraction
-// that long, as a big item would take, so that the check sees a drop target give up without a big
-// archive: once the first bytes of an item are reported, or at the end for an item too small to
-// report any. Cancelling ends the hold.
+// Set only by test builds (the drag check's program, the window tests): how long a drag-out
+// extraction is held, as a big item would take, so that a drop target can be seen giving up
+// without a big archive. The hold begins once the first bytes of an item are reported, or at the end
+// for an item too small to report any; cancelling ends it.
+std::chrono::milliseconds& DragExtractionHold() {
+    static std::chrono::milliseconds hold{0};
+    return hold;
+}
+
 WindowTask::Work WithTestHold(WindowTask::Work work) {
-    const char* setting = std::getenv("PELKCOMPRESS_TEST_DRAG_HOLD_MS");
-    const long holdMs = setting ? std::strtol(setting, nullptr, 10) : 0;
-    if (holdMs <= 0) return work;
+    const std::chrono::milliseconds holdMs = DragExtractionHold();
+    if (holdMs.count() <= 0) return work;
     return [work = std::move(work), holdMs](const PelkArchive::CancellationToken& token,
                                             const PelkArchive::TaskCallbacks& callbacks) {
         auto held = std::make_shared<bool>(false);
         auto hold = [token, holdMs, held] {
             if (*held) return;
             *held = true;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+            const auto end = std::chrono::steady_clock::now() + holdMs;
             while (!token.IsCancelled() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         };
@@ -77,6 +80,10 @@ WindowTask::Work WithTestHold(WindowTask::Work work) {
 }
 
 }  // namespace
+
+void MainWindow::HoldDragExtractionsForTests(std::chrono::milliseconds hold) {
+    DragExtractionHold() = hold;
+}
 
 void MainWindow::BeginArchiveDrag(int visibleRow) {
     // The window runs on while a drag waits for its target's last word: no second drag meanwhile.

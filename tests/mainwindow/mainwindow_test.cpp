@@ -938,7 +938,7 @@ TEST_F(MainWindowTest, DragOutExtractsTheRowsThemselvesInRowOrder) {
 TEST_F(MainWindowTest, DragOutShowsItsProgressWindowAndCancelLeavesNothing) {
     const auto archive = MakeArchive("docs.7z");
     ScopedEnvironmentVariable temporaryFolder("TMPDIR", (dir / "tmp").c_str());
-    ScopedEnvironmentVariable hold("PELKCOMPRESS_TEST_DRAG_HOLD_MS", "60000");
+    MainWindow::HoldDragExtractionsForTests(std::chrono::seconds(60));
     std::filesystem::create_directories(dir / "tmp");
     MainWindow& main = Open();
     main.OpenArchive(Q(archive), L"");
@@ -954,6 +954,7 @@ TEST_F(MainWindowTest, DragOutShowsItsProgressWindowAndCancelLeavesNothing) {
     EXPECT_TRUE(boxes.Boxes().empty()) << "a cancelled extraction is not a failure";
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp/PelkCompressDrag"));
     EXPECT_TRUE(main.ActiveView()->isEnabled()) << "the window is free again";
+    MainWindow::HoldDragExtractionsForTests(std::chrono::milliseconds(0));
 }
 
 // An encrypted selection asks for the password before any drag starts: cancelling the question

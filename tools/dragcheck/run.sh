@@ -51,14 +51,16 @@ echo target >"$WORK/dst/readme.txt"
 (cd "$WORK/dst" && 7zz a -bso0 -bsp0 ../target.7z readme.txt)
 
 # Each window keeps its own settings (VIEW_MODE: 0 details, 1 list, 2 large icons) and shares one
-# temporary folder; WINDOW_ENV adds to the environment of the windows started after it is set.
+# temporary folder. For the windows started after they are set, WINDOW_ENV adds to the environment
+# and PROGRAM names the program.
 WINDOW_ENV=()
+PROGRAM=PelkCompress
 start_window() {
     local name=$1 archive=$2 view_mode=$3
     mkdir -p "$WORK/$name/PelkCompress"
     echo "{\"listViewMode\": $view_mode}" >"$WORK/$name/PelkCompress/settings.json"
     env LOCALAPPDATA="$WORK/$name" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/$name" "${WINDOW_ENV[@]}" \
-        "$BIN/PelkCompress" "$archive" >"$WORK/$name.log" 2>&1 &
+        "$BIN/$PROGRAM" "$archive" >"$WORK/$name.log" 2>&1 &
     PIDS+=($!)
 }
 start_window one "$WORK/source.7z" 0
@@ -123,8 +125,8 @@ diff -r "$WORK/src" "$WORK/out" -x readme.txt || fail "the dragged rows arrived 
 [ -f "$WORK/out/readme.txt" ] || fail "target.7z lost its own file"
 ls -d "$WORK"/tmp/PelkCompressDrag/*/文档 >/dev/null 2>&1 || fail "no drag folder holds the dragged folder"
 
-# A target that gives up. The other window waits 5 seconds for the files of a drop; the source holds
-# its extraction 6.5 seconds (a test setting standing in for a big item). The folder the user opens
+# A target that gives up. The other window waits 5 seconds for the files of a drop; the source, the
+# program's test build for this check, holds its extraction 6.5 seconds (standing in for a big item). The folder the user opens
 # goes to a stand-in for the desktop's opener, which writes down what it was given.
 mkdir -p "$WORK/slow" "$WORK/opener"
 head -c 3000000 /dev/urandom >"$WORK/slow/大文件.bin"
@@ -133,7 +135,8 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$WORK" >"$WORK/opener/
 chmod +x "$WORK/opener/xdg-open"
 kill "${PIDS[-1]}"
 wait "${PIDS[-1]}" 2>/dev/null || true
-WINDOW_ENV=(PELKCOMPRESS_TEST_DRAG_HOLD_MS=6500 PATH="$WORK/opener:$PATH" XDG_CURRENT_DESKTOP=)
+WINDOW_ENV=(PATH="$WORK/opener:$PATH" XDG_CURRENT_DESKTOP=)
+PROGRAM=PelkCompressDragCheck
 start_window four "$WORK/slow.7z" 0
 SOURCE=$(xdotool search --sync --name '^slow\.7z' | head -1)
 xdotool windowmove --sync "$SOURCE" 0 0
