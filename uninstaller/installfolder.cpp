@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/system/xdgfolders.h"
@@ -74,6 +76,16 @@ bool MayRemoveWholeFolder(const std::filesystem::path& installDirectory) {
         if (SameFolder(folder, protectedFolder) || Contains(folder, protectedFolder)) return false;
     }
     return IsRegularFile(folder / "PelkunInstall") && IsRegularFile(folder / "PelkCompress");
+}
+
+bool IsInstalledByPackageManager(const std::filesystem::path& installDirectory,
+                                 const std::filesystem::path& packageFileList) {
+    std::ifstream list(packageFileList);
+    const std::string folder = WithoutTrailingSlash(installDirectory.lexically_normal().string());
+    for (std::string line; std::getline(list, line);) {
+        if (line == folder) return true;
+    }
+    return false;
 }
 
 void RemoveProductFiles(const std::filesystem::path& installDirectory) {

@@ -13,6 +13,12 @@ namespace PelkUninstaller {
 
 bool MayRemoveWholeFolder(const std::filesystem::path& installDirectory);
 
+// True when the Debian package installed the folder (dpkg's file list of "pelkcompress" names it):
+// the package manager removes it, and the uninstaller must not take files from under it.
+bool IsInstalledByPackageManager(
+    const std::filesystem::path& installDirectory,
+    const std::filesystem::path& packageFileList = "/var/lib/dpkg/info/pelkcompress.list");
+
 // Removes the product's named files and its skin folder from the folder, nothing else, and the
 // folder itself when that left it empty.
 void RemoveProductFiles(const std::filesystem::path& installDirectory);

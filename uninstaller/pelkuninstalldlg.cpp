@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/dui/paintmanager.h"
+#include "platform/text/utf.h"
 #include "uninstaller/uninstallsequence.h"
 
 namespace {
@@ -28,7 +29,7 @@ PelkUnInstallDlg::~PelkUnInstallDlg() = default;
 
 void PelkUnInstallDlg::CreateCentered() {
     Create(nullptr, L"Pelk压缩卸载程序", WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 640, 400);
-    SetIcon((CPaintManagerUI::GetResourcePath() / "icons" / "pelkcompress-256.png").wstring());
+    SetIcon(Platform::WideFromPath(CPaintManagerUI::GetResourcePath() / "icons" / "pelkcompress-256.png"));
     CenterWindow();
 }
 
@@ -56,7 +57,7 @@ void PelkUnInstallDlg::InitWindow() {
         bar->setRange(0, 100);
         bar->setValue(0);
     }
-    SetControlText(L"page1_location", L"安装位置：" + installDirectory_.wstring());
+    SetControlText(L"page1_location", Platform::WideFromPath(installDirectory_));
     FocusControl(L"btnUnInstall");
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/dui/paintmanager.h"
@@ -60,6 +61,13 @@ int RunUninstallerProgram(int argc, char** argv) {
     Platform::InstanceLock lock(kInstanceLockName);
     if (lock.state() == Platform::InstanceLock::State::HeldElsewhere) {
         AskRunningInstanceToActivate(kInstanceLockName);
+        return 0;
+    }
+    if (IsInstalledByPackageManager(installDirectory)) {
+        std::fputs(
+            "PelkCompress was installed by the package manager: remove it with \"apt remove "
+            "pelkcompress\".\n",
+            stderr);
         return 0;
     }
     const Marlo::core::CCmdLine commandLine(Platform::WideFromUtf8(Platform::CommandLineOf(argc, argv)));

@@ -59,4 +59,13 @@ TEST_F(InstallFolder, OnlyTheProductsFilesLeaveAFolderThatStays) {
     EXPECT_FALSE(std::filesystem::exists(folder)) << "an empty folder goes";
 }
 
+TEST_F(InstallFolder, AFolderOfTheDebianPackageIsLeftToThePackageManager) {
+    PelkTest::WriteFile(root_ / "pelkcompress.list",
+                        "/.\n/opt\n/opt/PelkCompress\n/opt/PelkCompress/PelkCompress\n");
+    EXPECT_TRUE(
+        PelkUninstaller::IsInstalledByPackageManager("/opt/PelkCompress/", root_ / "pelkcompress.list"));
+    EXPECT_FALSE(PelkUninstaller::IsInstalledByPackageManager("/opt/Pelk", root_ / "pelkcompress.list"));
+    EXPECT_FALSE(PelkUninstaller::IsInstalledByPackageManager("/opt/PelkCompress", root_ / "missing.list"));
+}
+
 }  // namespace

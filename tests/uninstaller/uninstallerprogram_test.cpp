@@ -93,8 +93,12 @@ TEST_F(UninstallerProgram, ASecondStartAsksTheRunningWindowForwardAndTouchesNoth
 
 TEST(SelfDelete, RemovesTheFolderAfterTheUninstallerHasEnded) {
     PelkTest::TempDir root;
-    // A folder name that a command line would run: it is an argument, never part of the script.
-    const auto folder = root / "Pelk $(touch injected) `touch injected2`; touch injected3";
+    // A path of more than 200 characters ending in a name that a command line would run: it is an
+    // argument, never part of the script.
+    std::filesystem::path parent = root.Path();
+    while (parent.string().size() < 200)
+        parent /= "长路径的一层";
+    const auto folder = parent / "Pelk $(touch injected) `touch injected2`; touch injected3";
     PelkTest::WriteFile(folder / "PelkunInstall", "x");
     PelkTest::WriteFile(folder / "skin" / "UnInstall" / "skin.xml", "x");
     // The shell starts in this process's folder: the folder of the test, so that any command the
@@ -108,7 +112,9 @@ TEST(SelfDelete, RemovesTheFolderAfterTheUninstallerHasEnded) {
     while (std::filesystem::exists(folder) && std::chrono::steady_clock::now() < deadline)
         ::usleep(20000);  // polls for the removal
     EXPECT_FALSE(std::filesystem::exists(folder));
-    EXPECT_EQ(PelkTest::FolderListing(root.Path()), std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::exists(parent));
+    EXPECT_EQ(PelkTest::FolderListing(root.Path()), std::vector<std::string>{"长路径的一层"})
+        << "no command of the name ran";
 }
 
 }  // namespace

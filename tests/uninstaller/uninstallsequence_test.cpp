@@ -6,6 +6,7 @@
 
 #include <numeric>
 
+#include "tests/support/httptestserver.h"
 #include "tests/uninstaller/uninstallworld.h"
 #include "uninstaller/deletedirectory.h"
 #include "uninstaller/installfolder.h"
@@ -101,6 +102,18 @@ TEST_F(UninstallSequence, InteractiveReportsEveryStepInOrderAndLeavesTheFolderTo
     // What the self-delete then removes.
     Pelk::deleteDirectory(world_.installFolder());
     ExpectOnlyTheProductRemoved();
+}
+
+TEST_F(UninstallSequence, SilentNeverContactsTheReportService) {
+    PelkTest::NoProxyEnvironment noProxy;
+    PelkTest::HttpTestServer server;
+    server.Answer("/api/v1/addreport", 200, "{}");
+    auto settings = PelkUninstaller::Settings();
+    settings.reportPort = server.port();
+    PelkUninstaller::ReplaceUninstallerSettings(settings);
+    world_.Install();
+    RunSilent();
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(UninstallSequence, NothingInstalledIsNoError) {

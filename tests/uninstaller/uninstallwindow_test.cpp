@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <clocale>
 
 #include "tests/support/guitest.h"
 #include "tests/support/httptestserver.h"
@@ -66,6 +67,21 @@ TEST_F(UninstallWindow, TheButtonSwitchesPagesAndLocksTheWindowWhileRunning) {
     window_.ReportFinished(1);
     EXPECT_TRUE(PelkTest::PumpUntil([&] { return window_.Widget() == nullptr; }));
     EXPECT_TRUE(window_.Finished()) << "the self-delete may follow";
+}
+
+TEST(UninstallWindowFolder, ShowsAChineseInstallFolderWhateverTheCharacterLocale) {
+    // Started without LANG the C library's locale cannot convert the name; the window must not fail.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    PelkUnInstallDlg window("/home/用户/.local/opt/PelkCompress", &StartNothing);
+    window.CreateCentered();
+    window.ShowWindow(true);
+    PelkTest::PumpUntil([&] { return window.Widget()->isVisible(); });
+    std::setlocale(LC_ALL, previous.c_str());
+    const auto* location = window.Widget()->findChild<QLabel*>("page1_location");
+    ASSERT_NE(location, nullptr);
+    EXPECT_TRUE(location->text().contains(QString::fromUtf8("用户"))) << location->text().toStdString();
+    window.Close(2);
 }
 
 struct ProgressCase {
