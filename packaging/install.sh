@@ -29,10 +29,9 @@ readonly UNINSTALL_KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall\{0E8
 readonly UNITS=(PelkCompressUpdater.service PelkCompressUpdater.timer
     PelkCompressUpdaterLoop.service PelkCompressUpdaterLoop.timer)
 readonly TIMERS=(PelkCompressUpdater.timer PelkCompressUpdaterLoop.timer)
-# The program files: a missing optional one is skipped, a missing required one stops the install.
-readonly REQUIRED_FILES=(PelkCompress PelkCompressShellExt.so PelkCompressUpdater PelkVersion.so pelkarc
-    PelkShellHost PelkShellHost.so pelkcompress_menu.py PelkCompress.ico 7z.so)
-readonly OPTIONAL_FILES=(PelkunInstall)
+# The program files: a missing one stops the install.
+readonly REQUIRED_FILES=(PelkCompress PelkCompressShellExt.so PelkCompressUpdater PelkunInstall PelkVersion.so
+    pelkarc PelkShellHost PelkShellHost.so pelkcompress_menu.py PelkCompress.ico 7z.so)
 readonly ICON_SIZES=(16 32 48 128 256)
 # Opened with PelkCompress: every type the context menu treats as an archive, and the compressed
 # tar types. The first group makes it the default application and is the desktop entry's MimeType;
@@ -154,7 +153,7 @@ install_program_files() {
     # Files of the old folder that are not ours stay; ours are replaced.
     [ -d "$prefix" ] && cp -a "$prefix/." "$staged/"
     rm -rf "$staged/skin"
-    for name in "${REQUIRED_FILES[@]}" "${OPTIONAL_FILES[@]}"; do
+    for name in "${REQUIRED_FILES[@]}"; do
         if [ -e "$from/$name" ] || [ -L "$from/$name" ]; then
             rm -f "$staged/$name"
             cp -P --preserve=mode "$from/$name" "$staged/$name"

@@ -5,19 +5,11 @@
 #include <cctype>
 #include <csignal>
 
+#include "platform/system/commandlinetext.h"
 #include "platform/system/instancelock.h"
 #include "updater/updaterun.h"
 
 namespace PelkUpdater {
-
-std::string CommandLineOf(int argc, const char* const* argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
-    }
-    return commandLine;
-}
 
 bool HasUpdateSwitch(std::string_view commandLine) {
     std::string lower(commandLine);
@@ -30,7 +22,7 @@ bool HasUpdateSwitch(std::string_view commandLine) {
 }
 
 int RunUpdaterProgram(int argc, const char* const* argv) {
-    if (!HasUpdateSwitch(CommandLineOf(argc, argv))) return kExitSuccess;
+    if (!HasUpdateSwitch(Platform::CommandLineOf(argc, argv))) return kExitSuccess;
     // A server that closes its end while a request is sent must fail the request, not end the
     // program without a log line. (The installer is started with default signal handling.)
     std::signal(SIGPIPE, SIG_IGN);

@@ -12,10 +12,6 @@ inline constexpr int kExitFailure = 1;
 // The named mutex of the updater; a lock file of this name keeps a second process out.
 inline constexpr char kInstanceLockName[] = "{1C8ADAE7-97DA-4FA7-8DAE-4C2D90F99CE9}";
 
-// The arguments after the program's own path, joined by single blanks (the Windows entry point's
-// command line, which does not hold the program).
-std::string CommandLineOf(int argc, const char* const* argv);
-
 // True when "/detectupdate", "-detectupdate", "/detectupdateloop" or "-detectupdateloop" occurs
 // anywhere in the command line, in any case (so "/DetectUpdate2" counts too). The loop switches
 // behave exactly as the plain ones: repetition comes from the timers that start the program.

@@ -26,6 +26,8 @@ using LRESULT = std::intptr_t;
 using UINT = std::uint32_t;
 using BOOL = int;
 
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
 // Base of every message payload; derive a struct holding the copied values.

@@ -58,8 +58,8 @@ protected:
         event->acceptProposedAction();
         window_->OnDropFiles(paths);
     }
-    void reject() override {  // Escape
-        if (window_) window_->Close(2);
+    void reject() override {  // Escape, a close request like the window manager's
+        if (window_ && !window_->closing_ && window_->OnCloseRequest()) window_->Close(2);
     }
 
 private:

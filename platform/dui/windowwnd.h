@@ -68,7 +68,7 @@ protected:
     virtual void OnCreate() {}
     // The first time the window is shown.
     virtual void OnFirstShow() {}
-    // A close requested by the window manager: return false to keep the window open.
+    // A close requested by the window manager or by Escape: return false to keep the window open.
     virtual bool OnCloseRequest() { return true; }
     // Once per window, at the start of Close, whoever asked for it (a button, the window manager,
     // Escape): the window is still shown as the user left it. A window destroyed without being

@@ -25,7 +25,7 @@ std::optional<pid_t> ProcessId(const char* name) {
     return static_cast<pid_t>(value);
 }
 
-std::string NameFromExecutableLink(int processFolder) {
+std::string ExecutableLink(int processFolder) {
     std::array<char, 4096> target{};
     const ssize_t length = ::readlinkat(processFolder, "exe", target.data(), target.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return {};
@@ -33,6 +33,10 @@ std::string NameFromExecutableLink(int processFolder) {
     // A replaced or removed executable still runs; the kernel marks its link this way.
     constexpr std::string_view kDeleted = " (deleted)";
     if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+    return path;
+}
+
+std::string FileNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -49,13 +53,16 @@ std::string NameFromShortName(int processFolder) {
     return name.size() < kShortNameLimit ? name : std::string();
 }
 
-std::string ExecutableName(int root, const char* pidName) {
+// The entry's name and path, or an entry without a name when neither can be read.
+ProcessEntry Describe(int root, const char* pidName, pid_t pid) {
+    ProcessEntry entry{pid, {}, {}};
     const int folder = ::openat(root, pidName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return {};
-    auto name = NameFromExecutableLink(folder);
-    if (name.empty()) name = NameFromShortName(folder);
+    if (folder < 0) return entry;
+    const auto path = ExecutableLink(folder);
+    entry.executablePath = path;
+    entry.executableName = path.empty() ? NameFromShortName(folder) : FileNameOf(path);
     ::close(folder);
-    return name;
+    return entry;
 }
 
 }  // namespace
@@ -74,8 +81,8 @@ std::optional<std::vector<ProcessEntry>> ListProcesses(const std::filesystem::pa
     while (const dirent* entry = ::readdir(folder.get())) {
         const auto pid = ProcessId(entry->d_name);
         if (!pid) continue;
-        auto name = ExecutableName(root, entry->d_name);
-        if (!name.empty()) processes.push_back({*pid, std::move(name)});
+        auto process = Describe(root, entry->d_name, *pid);
+        if (!process.executableName.empty()) processes.push_back(std::move(process));
     }
     ::close(root);
     return processes;

@@ -14,6 +14,9 @@ struct ProcessEntry {
     pid_t pid = 0;
     // The executable's file name (bytes, no folder), as Windows reports "PelkCompress.exe".
     std::string executableName;
+    // The executable's whole path from the "exe" link (a removed file's without the kernel's
+    // " (deleted)" mark); empty when the link cannot be read.
+    std::filesystem::path executablePath;
 };
 
 // Every process visible under `procRoot` (the /proc file system, or a test's copy of its shape).

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/win32/lasterror.h"
@@ -41,6 +43,62 @@ std::filesystem::path DataHomeFolder() {
     if (auto dataHome = AbsoluteVariable("XDG_DATA_HOME"); !dataHome.empty()) return dataHome;
     const auto home = HomeFolder();
     return home.empty() ? home : home / ".local" / "share";
+}
+
+std::filesystem::path ConfigHomeFolder() {
+    if (auto configHome = AbsoluteVariable("XDG_CONFIG_HOME"); !configHome.empty()) return configHome;
+    const auto home = HomeFolder();
+    return home.empty() ? home : home / ".config";
+}
+
+namespace {
+
+// The lines NAME="$HOME/..." or NAME="/..." of user-dirs.dirs, as paths.
+std::vector<std::pair<std::string, std::filesystem::path>> UserDirsEntries() {
+    std::vector<std::pair<std::string, std::filesystem::path>> entries;
+    const auto home = HomeFolder();
+    std::ifstream file(ConfigHomeFolder() / "user-dirs.dirs");
+    for (std::string line; std::getline(file, line);) {
+        const auto equals = line.find('=');
+        if (line.starts_with('#') || equals == std::string::npos) continue;
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        std::filesystem::path path;
+        if (value.starts_with("$HOME/") && !home.empty()) {
+            path = home / value.substr(6);
+        } else if (value.starts_with('/')) {
+            path = value;
+        } else {
+            continue;
+        }
+        entries.emplace_back(line.substr(0, equals), path.lexically_normal());
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::filesystem::path DesktopFolder() {
+    if (auto desktop = AbsoluteVariable("XDG_DESKTOP_DIR"); !desktop.empty()) return desktop;
+    for (const auto& [name, path] : UserDirsEntries()) {
+        if (name == "XDG_DESKTOP_DIR") return path;
+    }
+    const auto home = HomeFolder();
+    return home.empty() ? home : home / "Desktop";
+}
+
+std::vector<std::filesystem::path> UserFolders() {
+    std::vector<std::filesystem::path> folders;
+    if (auto desktop = DesktopFolder(); !desktop.empty()) folders.push_back(desktop);
+    for (const auto& entry : UserDirsEntries())
+        folders.push_back(entry.second);
+    if (const auto home = HomeFolder(); !home.empty()) {
+        for (const char* name :
+             {"Desktop", "Downloads", "Documents", "Music", "Pictures", "Videos", "Public", "Templates"})
+            folders.push_back(home / name);
+    }
+    return folders;
 }
 
 std::filesystem::path RuntimeFolder() {

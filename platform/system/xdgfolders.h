@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace Platform {
 
@@ -11,6 +12,18 @@ std::filesystem::path HomeFolder();
 
 // $XDG_DATA_HOME, else ~/.local/share; empty when no home is known. (Windows: CSIDL_APPDATA.)
 std::filesystem::path DataHomeFolder();
+
+// $XDG_CONFIG_HOME, else ~/.config; empty when no home is known.
+std::filesystem::path ConfigHomeFolder();
+
+// The desktop: $XDG_DESKTOP_DIR, else the XDG_DESKTOP_DIR line of CONFIG/user-dirs.dirs, else
+// ~/Desktop (the order the install follows). Empty when no home is known.
+std::filesystem::path DesktopFolder();
+
+// Every user folder named in CONFIG/user-dirs.dirs ("$HOME/..." or absolute), with the desktop and
+// ~/Downloads, ~/Documents, ~/Music, ~/Pictures, ~/Videos, ~/Public and ~/Templates, which exist on
+// most systems whatever the file says: the folders a program must never remove.
+std::vector<std::filesystem::path> UserFolders();
 
 // $XDG_RUNTIME_DIR when it is a folder of this user that nobody else may enter, else empty.
 std::filesystem::path RuntimeFolder();

@@ -234,4 +234,39 @@ TEST_F(InstallInto, RefusesAFolderThatDesktopEntriesAndUnitsWouldHaveToQuote) {
     }
 }
 
+TEST_F(InstallInto, TheUninstallerRemovesEverythingTheInstallPutInPlaceAndNothingElse) {
+    // The user's own associations, and a world without a systemd user manager.
+    PelkTest::WriteFile(world_.configHome() / "mimeapps.list",
+                        "[Default Applications]\ntext/plain=editor.desktop\n\n[Added Associations]\n"
+                        "application/zip=other.desktop;\n");
+    PelkTest::WriteFile(world_.desktop() / "notes.txt", "the user's");
+    const auto before = world_.Snapshot();
+    const auto keysBefore = world_.UserRegistry();
+    ASSERT_EQ(world_.Install().exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(world_.applicationEntry()));
+
+    const auto result =
+        PelkTest::RunProcess({(world_.prefix() / "PelkunInstall").string(), "-silence"}, {}, world_.root());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    EXPECT_FALSE(std::filesystem::exists(world_.prefix()));
+    EXPECT_EQ(world_.UserRegistry(), keysBefore);
+    const auto after = world_.Snapshot();
+    for (const auto& [path, what] : before) {
+        const auto found = after.find(path);
+        EXPECT_TRUE(found != after.end() && found->second == what) << path << " changed or went";
+    }
+    for (const auto& [path, what] : after) {
+        if (before.contains(path)) continue;
+        // Shared folders made on the way stay, the MIME cache is rebuilt, the lock file stays.
+        const bool folder = std::filesystem::is_directory(world_.root() / path) &&
+                            !std::filesystem::is_symlink(world_.root() / path);
+        const bool kept = folder || path.ends_with("/mimeinfo.cache") || path.starts_with("run/");
+        EXPECT_TRUE(kept) << path << " was left behind";
+        if (path.ends_with("/mimeinfo.cache")) {
+            EXPECT_THAT(what, testing::Not(HasSubstr("pelkcompress")));
+        }
+    }
+}
+
 }  // namespace

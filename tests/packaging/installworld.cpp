@@ -127,10 +127,10 @@ std::vector<std::string> ExpectedProgramFiles() {
                                       "PelkShellHost",
                                       "PelkShellHost.so",
                                       "PelkVersion.so",
+                                      "PelkunInstall",
                                       "pelkarc",
                                       "pelkcompress_menu.py",
                                       "skin"};
-    if (std::filesystem::exists(BinaryFolder() / "PelkunInstall")) names.push_back("PelkunInstall");
     std::sort(names.begin(), names.end());
     return names;
 }

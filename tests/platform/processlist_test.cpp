@@ -56,6 +56,12 @@ TEST(ProcessList, ShortNameStandsInOnlyWhenItIsWhole) {
     add("self");
     const auto processes = Platform::ListProcesses(root.Path());
     ASSERT_TRUE(processes);
+    // The whole path of the executable comes with the name, without the mark of a removed file.
+    for (const auto& process : *processes) {
+        EXPECT_EQ(process.executablePath, process.pid == 10 ? std::filesystem::path("/usr/lib/x/PelkCompress")
+                                                            : std::filesystem::path())
+            << process.pid;
+    }
     std::vector<std::pair<pid_t, std::string>> listed;
     for (const auto& process : *processes)
         listed.emplace_back(process.pid, process.executableName);

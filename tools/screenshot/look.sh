@@ -11,6 +11,8 @@
 #   messagebox.png           a message box (framed tool window)
 #   drag-before.png, drag-after.png   the extraction dialog before and after a drag of its title bar
 #   main-icons.png           large icons with long names
+#   uninstall-confirm.png, uninstall-progress.png   the uninstaller's two pages (install folder on
+#                            the long path)
 #
 #   tools/screenshot/look.sh BIN_FOLDER OUT_FOLDER
 #
@@ -62,6 +64,8 @@ shot quickzip "$WORK/big.bin" "$LONG/压缩包.zip" 800 "$OUT/quickzip-long.png"
 shot quickextract "$WORK/big.bin.bz2" "$LONG/解压目标" "$OUT/quickextract-long.png"
 shot password "$OUT/password.png"
 shot about "$OUT/about.png"
+shot uninstall confirm "$LONG/PelkCompress" "$OUT/uninstall-confirm.png"
+shot uninstall progress "$LONG/PelkCompress" "$OUT/uninstall-progress.png"
 
 # A message box of the program itself: the compression mode's missing-source error.
 "$BIN/PelkCompress" --compress-dialog "$WORK/不存在的文件" >/dev/null 2>&1 &

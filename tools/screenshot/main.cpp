@@ -9,6 +9,8 @@
 //       overwrite ARCHIVE | open-error FILE | quickextract-error ARCHIVE DEST |
 //       save-picker FOLDER DROPPED | folder-picker FOLDER
 //   pelk-screenshot quickzip SOURCE ARCHIVE DELAY_MS OUT.png (grabbed DELAY_MS into the work)
+//   pelk-screenshot uninstall confirm|progress FOLDER OUT.png (the uninstaller's two pages for the
+//       install folder FOLDER; the progress page at 42 %, no uninstall is run)
 //   pelk-screenshot screen OUT.png                         (the whole display, other programs too)
 // "testing-narrow" is "testing" with the window at its minimum width. With --screen first, the
 // whole display is grabbed instead of the window (under X with a window manager: frames and all).
@@ -33,6 +35,7 @@
 #include "mainwindow/mainwindow.h"
 #include "platform/dui/paintmanager.h"
 #include "tools/screenshot/modalscenes.h"
+#include "uninstaller/pelkuninstalldlg.h"
 
 namespace {
 
@@ -54,6 +57,24 @@ int Capture(WindowImplBase& window, const QString& output, int delayMs = 300) {
     });
     window.ShowModal();
     return status;
+}
+
+// The uninstaller's window on the page asked for; the button starts nothing here.
+int CaptureUninstaller(const std::string& page, const std::filesystem::path& folder, const QString& output) {
+    PelkUnInstallDlg window(folder, [](PelkUnInstallDlg&) {});
+    window.CreateCentered();
+    window.ShowWindow(true);
+    QApplication::processEvents();
+    if (page == "progress") {
+        TNotifyUI click{L"click", L"btnUnInstall", nullptr};
+        window.Notify(click);
+        window.ReportProgress(42);
+    }
+    QElapsedTimer painted;
+    painted.start();
+    while (painted.elapsed() < (grabScreen ? 500 : 50))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Grab(window.Widget()).save(output) ? 0 : 1;
 }
 
 }  // namespace
@@ -106,6 +127,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "screen") {
         QApplication application(argc, argv);
         return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (argc == 5 && std::string(argv[1]) == "uninstall") {
+        QApplication application(argc, argv);
+        CPaintManagerUI::Initialize(application);
+        return CaptureUninstaller(argv[2], argv[3], QString::fromLocal8Bit(argv[4]));
     }
     if (argc == 6 && std::string(argv[1]) == "quickzip") {
         QApplication application(argc, argv);
