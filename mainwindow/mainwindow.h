@@ -105,6 +105,10 @@ private:
         QString title;
         PasswordWork retry;
         std::filesystem::path stageRoot;  // an add's stage, kept for a run again, removed at the end
+        // An extraction's report, filled by the task (each run anew), and where it extracted to:
+        // its ending is shown as dialogs/extractreportdialog.h decides.
+        std::shared_ptr<PelkArchive::ExtractReport> extractReport;
+        std::filesystem::path extractDestination;
     };
     static AfterTask ReopenAfterTask(QString archive, QString level) {
         AfterTask after;
