@@ -11,6 +11,8 @@
 #   messagebox.png           a message box (framed tool window)
 #   drag-before.png, drag-after.png   the extraction dialog before and after a drag of its title bar
 #   main-icons.png           large icons with long names
+#   extract-report.png       the extraction summary: many kept files with long names, links, a
+#                            damaged item and a stop at an unsafe path
 #
 #   tools/screenshot/look.sh BIN_FOLDER OUT_FOLDER
 #
@@ -62,6 +64,7 @@ shot quickzip "$WORK/big.bin" "$LONG/压缩包.zip" 800 "$OUT/quickzip-long.png"
 shot quickextract "$WORK/big.bin.bz2" "$LONG/解压目标" "$OUT/quickextract-long.png"
 shot password "$OUT/password.png"
 shot about "$OUT/about.png"
+shot report "$LONG/解压目标" "$OUT/extract-report.png"
 
 # A message box of the program itself: the compression mode's missing-source error.
 "$BIN/PelkCompress" --compress-dialog "$WORK/不存在的文件" >/dev/null 2>&1 &
