@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "engine/libarchive/encryptedrar.h"
+#include "engine/missingvolumes.h"
 #include "platform/naming/archivenames.h"
 #include "platform/text/utf.h"
 
@@ -62,6 +63,15 @@ bool LooksLikeIncompleteVolumeSet(ArchiveErrorCode code, const std::filesystem::
     return unreadable && Platform::IsNumberedVolumeName(subject);
 }
 
+// "缺少分卷：photos.7z.003（共 3 个分卷）", with the names as the engine listed them.
+std::wstring MissingVolumesSentence(const PelkArchive::MissingVolumesText& missing) {
+    std::wstring sentence = L"缺少分卷：" + missing.names;
+    if (missing.endMissing) sentence += L" 及之后的分卷";
+    if (missing.expectedCount != 0)
+        sentence += L"（共 " + std::to_wstring(missing.expectedCount) + L" 个分卷）";
+    return sentence;
+}
+
 }  // namespace
 
 std::wstring ArchiveErrorSentence(const PelkArchive::ArchiveError& error,
@@ -69,6 +79,7 @@ std::wstring ArchiveErrorSentence(const PelkArchive::ArchiveError& error,
     if (error.code == ArchiveErrorCode::IoError) {
         if (const wchar_t* sentence = IoSentence(error.systemCode)) return sentence;
     }
+    if (const auto missing = PelkArchive::ReadMissingVolumes(error)) return MissingVolumesSentence(*missing);
     if (LooksLikeIncompleteVolumeSet(error.code, subject)) return kVolumeMissing;
     // No password would help here: the second decoder cannot decrypt what it reads.
     if (error.code == ArchiveErrorCode::Unsupported && error.message == PelkArchive::kEncryptedRarMessage)

@@ -15,8 +15,9 @@ struct ArchiveErrorText {
 };
 
 // The sentence for `error`. A few codes are told apart further by what lies behind them: a full
-// disk or quota behind IoError, and a numbered volume (`subject` ending ".001", ".002", ...) that
-// could not be read as an archive, which is most often a set with a volume missing.
+// disk or quota behind IoError, the volumes the engine found missing from a set (named), and a
+// numbered volume (`subject` ending ".001", ".002", ...) that could not be read as an archive,
+// which is most often a set with a volume missing.
 std::wstring ArchiveErrorSentence(const PelkArchive::ArchiveError& error,
                                   const std::filesystem::path& subject = {});
 

@@ -1,5 +1,6 @@
 #include "dialogs/dragoutprogressdialog.h"
 
+#include "dialogs/extractreportdialog.h"
 #include "dialogs/taskmessages.h"
 #include "platform/text/utf.h"
 
@@ -12,12 +13,15 @@ constexpr int kShowAfterMs = 400;
 }  // namespace
 
 DragOutProgressDialog::DragOutProgressDialog(WindowTask::Work work, std::wstring itemName,
-                                             std::filesystem::path archivePath, std::filesystem::path folder)
+                                             std::filesystem::path archivePath, std::filesystem::path folder,
+                                             const PelkArchive::ExtractReport& report)
     : QuickProgressDialog({TaskMessage::kDragOutProgress, TaskMessage::kDragOutFinished}, L"拖拽导出失败",
-                          L"解压速度: ", std::move(archivePath)),
+                          L"解压速度: ", archivePath),
       work_(std::move(work)),
       itemName_(std::move(itemName)),
-      folder_(std::move(folder)) {
+      folder_(std::move(folder)),
+      archivePath_(std::move(archivePath)),
+      report_(report) {
     result_ = {PelkArchive::ArchiveErrorCode::Cancelled, 0, L"Extraction cancelled"};
 }
 
@@ -41,4 +45,8 @@ void DragOutProgressDialog::Start() {
             return result_;
         },
         L"拖拽导出任务启动失败。");
+}
+
+void DragOutProgressDialog::ShowEnding(const PelkArchive::ArchiveError& result) {
+    if (!result.Ok()) ShowExtractOutcome(GetHWND(), FailureCaption(), result, report_, folder_, archivePath_);
 }

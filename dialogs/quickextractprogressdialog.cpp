@@ -4,6 +4,7 @@
 
 #include "app/displayformat.h"
 #include "app/pathtext.h"
+#include "dialogs/extractreportdialog.h"
 #include "dialogs/passwordretry.h"
 #include "dialogs/taskmessages.h"
 #include "platform/text/utf.h"
@@ -50,7 +51,11 @@ void QuickExtractProgressDialog::Start() {
     StartTask(
         [this, session = session_.get(), options](const PelkArchive::CancellationToken& token,
                                                   const PelkArchive::TaskCallbacks& callbacks) {
-            return engine_.Extract(session, {}, options, token, callbacks);
+            return engine_.Extract(session, {}, options, token, callbacks, report_);
         },
         L"解压任务启动失败。");
+}
+
+void QuickExtractProgressDialog::ShowEnding(const PelkArchive::ArchiveError& result) {
+    ShowExtractOutcome(GetHWND(), FailureCaption(), result, report_, destination_, archivePath_);
 }

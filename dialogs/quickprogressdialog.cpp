@@ -47,9 +47,13 @@ bool QuickProgressDialog::BeginEnding() {
 
 void QuickProgressDialog::Complete(const PelkArchive::ArchiveError& result) {
     if (!BeginEnding()) return;
+    ShowEnding(result);
+    Close(result.Ok() ? 1 : 2);
+}
+
+void QuickProgressDialog::ShowEnding(const PelkArchive::ArchiveError& result) {
     if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
         ShowArchiveError(GetHWND(), failureCaption_, result, subject_);
-    Close(result.Ok() ? 1 : 2);
 }
 
 void QuickProgressDialog::Fail(const std::wstring& text) {

@@ -31,6 +31,10 @@ protected:
     void Fail(const std::wstring& text);
     // Before the window closes after completion (the extraction dialog closes its archive).
     virtual void OnCompleted() {}
+    // What the user is shown of the ending: by default the error box for a failure other than a
+    // cancellation, with `failureCaption`.
+    virtual void ShowEnding(const PelkArchive::ArchiveError& result);
+    const std::wstring& FailureCaption() const { return failureCaption_; }
     bool LoadEngine(PelkArchive::ArchiveError& error);
     void SetStartTexts(const std::wstring& title, const std::wstring& destination);
 

@@ -69,7 +69,16 @@ ArchiveError ArchiveEngine::Open(const std::filesystem::path& archivePath,
 ArchiveError ArchiveEngine::Extract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
                                     const ExtractOptions& options, const CancellationToken& token,
                                     const TaskCallbacks& callbacks) const {
-    return RunExtract(session, indices, options, token, callbacks, false);
+    ExtractReport unused;
+    return Extract(session, indices, options, token, callbacks, unused);
+}
+
+ArchiveError ArchiveEngine::Extract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
+                                    const ExtractOptions& options, const CancellationToken& token,
+                                    const TaskCallbacks& callbacks, ExtractReport& report) const {
+    report = {};
+    report.stop = RunExtract(session, indices, options, token, callbacks, false, report);
+    return report.stop;
 }
 
 ArchiveError ArchiveEngine::Test(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
@@ -78,13 +87,15 @@ ArchiveError ArchiveEngine::Test(const ArchiveSession* session, const std::vecto
     if (session) options.password = session->password;
     options.overwriteMode = OverwriteMode::Ask;
     options.restoreTimes = true;
-    return RunExtract(session, indices, options, token, callbacks, true);
+    ExtractReport unused;
+    return RunExtract(session, indices, options, token, callbacks, true, unused);
 }
 
 ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
                                        const std::vector<std::uint32_t>& indices,
                                        const ExtractOptions& options, const CancellationToken& token,
-                                       const TaskCallbacks& callbacks, bool testMode) const {
+                                       const TaskCallbacks& callbacks, bool testMode,
+                                       ExtractReport& report) const {
     if (!session || !HandlesOf(*session).IsOpen())
         return {ArchiveErrorCode::InvalidArgument, 0, L"Archive session is closed"};
     if (!testMode && options.destination.empty())
@@ -98,37 +109,49 @@ ArchiveError ArchiveEngine::RunExtract(const ArchiveSession* session,
     std::vector<std::uint32_t> ordered(indices);
     std::sort(ordered.begin(), ordered.end());
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    const SessionHandles& handles = HandlesOf(*session);
+    return RunWithCallback(*session, ordered, options, token, callbacks, testMode, report);
+}
+
+// The report's facts come from the callback; its stop item is where the returned error arose.
+ArchiveError ArchiveEngine::RunWithCallback(const ArchiveSession& session,
+                                            const std::vector<std::uint32_t>& ordered,
+                                            const ExtractOptions& options, const CancellationToken& token,
+                                            const TaskCallbacks& callbacks, bool testMode,
+                                            ExtractReport& report) const {
+    const SessionHandles& handles = HandlesOf(session);
     const bool throughLibarchive =
         ChooseExtractDecoder(handles.format.name, handles.runtime->codecNames) == ExtractDecoder::Libarchive;
     if (throughLibarchive) {
-        if (ArchiveError refused = RefuseEncryptedRarItems(*session, ordered); !refused.Ok()) return refused;
+        if (ArchiveError refused = RefuseEncryptedRarItems(session, ordered); !refused.Ok()) return refused;
     }
     IInArchive* handler = handles.archive.Get();
     Com::ComPtr<ExtractCallback> callback(
-        new ExtractCallback(handler, session->items, options, token, callbacks, testMode));
+        new ExtractCallback(handler, session.items, options, token, callbacks, testMode));
     if (!testMode && options.intoArchiveFolder)
-        callback->DropRootFolder(
-            DoubledRootFolder(session->archivePath, session->items, options.destination));
+        callback->DropRootFolder(DoubledRootFolder(session.archivePath, session.items, options.destination));
     const HRESULT result =
         throughLibarchive
             ? ExtractThroughLibarchive(
-                  {RarVolumeSet(session->archivePath), options.password, &session->items, ordered, testMode},
+                  {RarVolumeSet(session.archivePath), options.password, &session.items, ordered, testMode},
                   callback.Get())
             : handler->Extract(ordered.empty() ? nullptr : ordered.data(),
                                ordered.empty() ? 0xFFFFFFFF : static_cast<UInt32>(ordered.size()),
                                testMode ? 1 : 0, callback.Get());
+    const std::wstring pendingItem = callback->PendingItem();
     callback->Finish();
+    report = callback->Report();
     if (token.IsCancelled())
         return {ArchiveErrorCode::Cancelled, E_ABORT,
                 testMode ? L"Archive test cancelled" : L"Extraction cancelled"};
     if (!callback->RecordedError().Ok()) return callback->RecordedError();
+    report.stopItem = pendingItem;
     if (FAILED(result))
         return ErrorFromHResult(result, ArchiveErrorCode::DataError,
                                 testMode ? L"Archive test failed" : L"Extraction failed");
+    report.stopItem.clear();
     // Every item reached may be fine while the archive as a whole is damaged (cut short, broken
     // headers): that fails the operation after it did what it could; a warning is only passed on.
-    ArchiveProblems problems = session->problems;
+    ArchiveProblems problems = session.problems;
     problems.Add(ReadArchiveProblems(handler));
     if (!problems.errors.empty()) return {ArchiveErrorCode::DataError, 0, problems.Words()};
     for (const auto& warning : problems.warnings) {

@@ -13,6 +13,7 @@
 #include "engine/archivesession.h"
 #include "engine/archivetypes.h"
 #include "engine/cancellationtoken.h"
+#include "engine/extractreport.h"
 
 namespace PelkArchive {
 
@@ -38,6 +39,11 @@ public:
     ArchiveError Extract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
                          const ExtractOptions& options, const CancellationToken& token,
                          const TaskCallbacks& callbacks) const;
+    // The same, and `report` (emptied first) tells what came of the items: files written, items
+    // kept, skipped or damaged, and the returned error with the item it arose at.
+    ArchiveError Extract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
+                         const ExtractOptions& options, const CancellationToken& token,
+                         const TaskCallbacks& callbacks, ExtractReport& report) const;
     ArchiveError Test(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
                       const CancellationToken& token, const TaskCallbacks& callbacks) const;
 
@@ -61,7 +67,10 @@ public:
 private:
     ArchiveError RunExtract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,
                             const ExtractOptions& options, const CancellationToken& token,
-                            const TaskCallbacks& callbacks, bool testMode) const;
+                            const TaskCallbacks& callbacks, bool testMode, ExtractReport& report) const;
+    ArchiveError RunWithCallback(const ArchiveSession& session, const std::vector<std::uint32_t>& ordered,
+                                 const ExtractOptions& options, const CancellationToken& token,
+                                 const TaskCallbacks& callbacks, bool testMode, ExtractReport& report) const;
 
     struct State;
     std::unique_ptr<State> state_;

@@ -84,6 +84,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** outStrea
 HRESULT ExtractCallback::GetStreamBody(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) {
     DiscardOutput();  // the previous item never got its result: it is not kept
     current_ = nullptr;
+    resultGiven_ = false;
     outputPath_.clear();
     if (token_.IsCancelled()) return E_ABORT;
     if (index >= items_.size()) return E_INVALIDARG;
@@ -94,6 +95,7 @@ HRESULT ExtractCallback::GetStreamBody(UInt32 index, ISequentialOutStream** outS
     if (!IsSafeArchivePath(itemPath)) return BlockUnsafePath();
     attributes_ = AttributesWithPosixMode(*current_);
     if (IsLink(*current_, attributes_)) {
+        report_.skippedLinks.push_back(itemPath);
         if (callbacks_.onMessage) callbacks_.onMessage(L"Skipped link: " + itemPath);
         return S_OK;
     }
@@ -184,6 +186,7 @@ HRESULT ExtractCallback::OpenOutput(const std::filesystem::path& relative, ISequ
 HRESULT ExtractCallback::CreateForExisting(const std::string& name, Platform::FileHandle& file) {
     switch (ChooseForExisting()) {
         case ExistingChoice::Skip:
+            report_.keptExisting.push_back(current_->path);
             return S_OK;
         case ExistingChoice::Cancel:
             token_.Cancel();
@@ -253,6 +256,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 opRes) {
 }
 
 HRESULT ExtractCallback::SetOperationResultBody(Int32 opRes) {
+    resultGiven_ = true;
     if (output_) {
         if (opRes == OperationResult::kOk && output_->WriteError() == 0) {
             KeepOutput();
@@ -276,7 +280,10 @@ void ExtractCallback::KeepOutput() {
     if (attributes_ != 0) Platform::RestoreFileAttributes(file, attributes_);
     output_->Close();
     output_.Reset();
-    if (!staged_.Commit()) RecordCannotCreate();
+    if (staged_.Commit())
+        ++report_.filesWritten;
+    else
+        RecordCannotCreate();
 }
 
 void ExtractCallback::DiscardOutput() {
@@ -294,11 +301,17 @@ void ExtractCallback::RecordItemResult(Int32 opRes) {
     const bool damaged = opRes == OperationResult::kDataError || opRes == OperationResult::kCrcError;
     if (opRes == OperationResult::kWrongPassword || (damaged && encrypted && !passwordProven_)) {
         Record({ArchiveErrorCode::WrongPassword, opRes, L"The archive password is incorrect"});
-    } else if (error_.Ok()) {
-        const auto code = opRes == OperationResult::kUnsupportedMethod ? ArchiveErrorCode::Unsupported
-                                                                       : ArchiveErrorCode::DataError;
-        Record({code, opRes, kItemFailed});
+        return;
     }
+    const auto code = opRes == OperationResult::kUnsupportedMethod ? ArchiveErrorCode::Unsupported
+                                                                   : ArchiveErrorCode::DataError;
+    if (code == ArchiveErrorCode::DataError && current_) report_.damaged.push_back(current_->path);
+    if (error_.Ok()) Record({code, opRes, kItemFailed});
+}
+
+void ExtractCallback::Record(ArchiveError error) {
+    error_ = std::move(error);
+    report_.stopItem = current_ ? current_->path : L"";
 }
 
 void ExtractCallback::Finish() {

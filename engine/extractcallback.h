@@ -42,6 +42,7 @@
 
 #include "engine/archivetypes.h"
 #include "engine/cancellationtoken.h"
+#include "engine/extractreport.h"
 #include "engine/myunknown.h"
 #include "engine/outfilestream.h"
 #include "engine/sevenzipinterfaces.h"
@@ -63,6 +64,12 @@ public:
     // and gives the extracted folders their modes and times. Never throws.
     void Finish();
     const ArchiveError& RecordedError() const { return error_; }
+    // What the items reached so far came to: files written, items left out (extractreport.h), and
+    // the item the recorded error arose at. Its `stop` is left to the caller, who knows the result.
+    const ExtractReport& Report() const { return report_; }
+    // The item the library was working on when it gave up without an item result: the item a
+    // failing HRESULT concerns. Empty between items.
+    std::wstring PendingItem() const { return current_ && !resultGiven_ ? current_->path : L""; }
     // Items below FOLDER (a first path component) are written without it; set before extracting.
     void DropRootFolder(std::filesystem::path folder) { droppedRoot_ = std::move(folder); }
 
@@ -100,7 +107,8 @@ private:
     void DiscardOutput();
     void RecordItemResult(Int32 opRes);
     void ApplyFolderAttributes();
-    void Record(ArchiveError error) { error_ = std::move(error); }
+    // The error and the item it arose at (empty between items).
+    void Record(ArchiveError error);
 
     Com::ComPtr<IInArchive> archive_;
     const std::vector<ArchiveItem>& items_;
@@ -114,6 +122,7 @@ private:
     Platform::NoFollowFolderTree tree_;  // declared before staged_: it holds staged_'s folder open
     UInt64 total_ = 0;
     const ArchiveItem* current_ = nullptr;
+    bool resultGiven_ = false;          // the library gave the current item its result
     DWORD attributes_ = 0;              // the current item's, with its POSIX property folded in
     std::filesystem::path outputPath_;  // the current file's full path, for questions and messages
     Platform::StagedFile staged_;
@@ -123,6 +132,7 @@ private:
     bool passwordProven_ = false;  // an encrypted item decoded correctly in this operation
     std::vector<ExtractedFolder> folders_;
     ArchiveError error_;
+    ExtractReport report_;
 };
 
 }  // namespace PelkArchive

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/archiveproblemreader.h"
+#include "engine/missingvolumes.h"
 #include "engine/multistream.h"
 #include "engine/opencallback.h"
 #include "engine/regularinputfile.h"
@@ -162,6 +163,7 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
         if (passwordAsked || !password.empty())
             return {ArchiveErrorCode::WrongPassword, lastResult,
                     L"Archive cannot be opened with this password"};
+        if (ArchiveError missing = MissingVolumesOf(path); !missing.Ok()) return missing;
         return {ArchiveErrorCode::NotArchive, lastResult, L"File is not a supported archive"};
     }
 
@@ -176,6 +178,10 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
     session->namesEncrypted = namesEncrypted;
     handles.stream = input.stream;
     handles.archive = archive;
+    // The zip handler reads what it can of a set cut short, as if it were all of it.
+    if (IsVolumeSetMember(workingPath)) {
+        if (ArchiveError missing = MissingVolumesOf(workingPath); !missing.Ok()) return missing;
+    }
     std::filesystem::path namingPath = workingPath;
     if (LowerCase(chosen->name) == L"split") UnwrapSplit(*runtime, *session, workingPath, namingPath);
     session->problems = ReadProblems(*session, input.size);
@@ -248,6 +254,15 @@ void SessionOpener::UnwrapSplit(const RuntimeState& runtime, ArchiveSession& ses
         }
         inner->Seek(0, 0, nullptr);
     }
+}
+
+// A numbered volume that cannot be read is most often a set with a volume missing: then that is
+// the failure, with the volumes named.
+ArchiveError SessionOpener::MissingVolumesOf(const std::filesystem::path& path) {
+    if (!IsNumberedVolumeName(path)) return {};
+    const MissingVolumes missing = FindMissingVolumes(path);
+    if (missing.names.empty()) return {};
+    return MissingVolumesError(missing);
 }
 
 ArchiveError SessionOpener::ReadItems(ArchiveSession& session, const ItemDefaults& defaults) {

@@ -36,6 +36,9 @@ private:
     // `namingPath` becomes the name the inner archive goes by when it is unwrapped.
     static void UnwrapSplit(const RuntimeState& runtime, ArchiveSession& session,
                             const std::filesystem::path& workingPath, std::filesystem::path& namingPath);
+    // A missing-volume error when `path` is a numbered volume name and volumes of its set are
+    // missing; success otherwise.
+    static ArchiveError MissingVolumesOf(const std::filesystem::path& path);
     static ArchiveProblems ReadProblems(const ArchiveSession& session, UInt64 inputSize);
     static ArchiveError ReadItems(ArchiveSession& session, const ItemDefaults& defaults);
 };

@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "dialogs/windowtask.h"
 #include "engine/archiveengine.h"
+#include "engine/extractreport.h"
 #include "mainwindow/listitem.h"
 #include "mainwindow/locationpopup.h"
 #include "platform/dui/windowimplbase.h"
@@ -111,6 +112,10 @@ private:
         QString title;
         PasswordWork retry;
         std::filesystem::path stageRoot;  // an add's stage, kept for a run again, removed at the end
+        // An extraction's report, filled by the task (each run anew), and where it extracted to:
+        // its ending is shown as dialogs/extractreportdialog.h decides.
+        std::shared_ptr<PelkArchive::ExtractReport> extractReport;
+        std::filesystem::path extractDestination;
     };
     static AfterTask ReopenAfterTask(QString archive, QString level) {
         AfterTask after;
@@ -207,6 +212,7 @@ private:
     std::wstring archivePassword_;
     // The drag folder whose files the running drag offers the target; empty while none was made.
     std::filesystem::path dragCopy_;
+    PelkArchive::ExtractReport dragReport_;  // what the last drag-out extraction left out
     bool dragging_ = false;  // from the start of a drag out until the drop target is done with it
     PelkArchive::NameEncoding nameEncodingChoice_ = PelkArchive::NameEncoding::Automatic;
     std::vector<ListItem> allRows_;

@@ -150,16 +150,20 @@ void MainWindow::OnExtract() {
     options.overwriteMode = PelkArchive::OverwriteMode::Ask;
     options.restoreTimes = true;
     options.intoArchiveFolder = true;  // a destination chosen in the extraction dialog
+    const auto report = std::make_shared<PelkArchive::ExtractReport>();
+    AfterTask after;
+    after.extractReport = report;
+    after.extractDestination = options.destination;
     StartPasswordTask(
         QStringLiteral("正在解压"),
-        [this, session, indices, options](const std::wstring& password,
-                                          const PelkArchive::CancellationToken& token,
-                                          const PelkArchive::TaskCallbacks& callbacks) {
+        [this, session, indices, options, report](const std::wstring& password,
+                                                  const PelkArchive::CancellationToken& token,
+                                                  const PelkArchive::TaskCallbacks& callbacks) {
             PelkArchive::ExtractOptions withPassword = options;
             withPassword.password = password;
-            return engine_.Extract(session, indices, withPassword, token, callbacks);
+            return engine_.Extract(session, indices, withPassword, token, callbacks, *report);
         },
-        password);
+        password, std::move(after));
 }
 
 void MainWindow::OnTest() {

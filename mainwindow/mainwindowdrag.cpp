@@ -13,6 +13,7 @@
 
 #include "app/pathtext.h"
 #include "dialogs/dragoutprogressdialog.h"
+#include "dialogs/extractreportdialog.h"
 #include "dialogs/passwordretry.h"
 #include "mainwindow/archivelevel.h"
 #include "mainwindow/filedropdataobject.h"
@@ -117,9 +118,15 @@ void MainWindow::BeginArchiveDrag(int visibleRow) {
         MessageBoxW(GetHWND(), L"启动 Windows 拖放失败。", L"Pelk压缩", MB_ICONERROR);
         return;
     }
-    // Files were made for the drop, but the target did not take them: it gave up waiting.
-    if (effect == DROPEFFECT_NONE && !dragCopy_.empty()) OfferCopyNotTaken(GetHWND(), dragCopy_);
+    // Files were made for the drop, but the target did not take them: it gave up waiting. Else what
+    // the extraction left out (links skipped, damaged items) is said now that nothing waits on it.
+    if (effect == DROPEFFECT_NONE && !dragCopy_.empty())
+        OfferCopyNotTaken(GetHWND(), dragCopy_);
+    else if (!dragCopy_.empty())
+        ShowExtractReport(GetHWND(), dragReport_, dragCopy_,
+                          session_ ? session_->archivePath : std::filesystem::path{});
     dragCopy_.clear();
+    dragReport_ = {};
 }
 
 std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& rows,
@@ -140,17 +147,17 @@ std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& row
     options.overwriteMode = PelkArchive::OverwriteMode::Overwrite;
     options.restoreTimes = true;
     SetTaskUi(true, QStringLiteral("正在准备拖拽文件"));
+    dragReport_ = {};
     DragOutProgressDialog progress(
         WithTestHold([this, indices, options](const PelkArchive::CancellationToken& token,
                                               const PelkArchive::TaskCallbacks& callbacks) {
-            return engine_.Extract(session_.get(), indices, options, token, callbacks);
+            return engine_.Extract(session_.get(), indices, options, token, callbacks, dragReport_);
         }),
-        DraggedItemsName(items), session_->archivePath, folder);
+        DraggedItemsName(items), session_->archivePath, folder, dragReport_);
     const PelkArchive::ArchiveError result = progress.Run(GetHWND());
     SetTaskUi(false, {});
-    // The one place a drag-out extraction ends: where what it kept, skipped or stopped at is to be
-    // reported once the engine's result gathers those facts (failures are already shown by the
-    // progress window, and a cancelled one shows nothing).
+    // A failure was shown by the progress window (the summary when it stopped at an item), and a
+    // cancelled one shows nothing; what a successful one left out is shown once the drag is over.
     std::error_code ignored;
     if (!result.Ok()) {
         std::filesystem::remove_all(folder, ignored);

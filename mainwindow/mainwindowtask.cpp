@@ -8,6 +8,7 @@
 
 #include "app/pathtext.h"
 #include "dialogs/archiveerrorbox.h"
+#include "dialogs/extractreportdialog.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/passwordretry.h"
 #include "dialogs/taskmessages.h"
@@ -104,7 +105,10 @@ void MainWindow::FollowTask(PelkArchive::ArchiveError result, const AfterTask& a
     extractionSession_.reset();
     std::error_code ignored;
     if (!after.stageRoot.empty()) std::filesystem::remove_all(after.stageRoot, ignored);
-    if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
+    if (after.extractReport)
+        ShowExtractOutcome(GetHWND(), L"操作失败", result, *after.extractReport, after.extractDestination,
+                           subject);
+    else if (!result.Ok() && result.code != PelkArchive::ArchiveErrorCode::Cancelled)
         ShowArchiveError(GetHWND(), L"操作失败", result, subject);
     if (!after.selectFile.isEmpty()) {
         if (result.Ok() && QFileInfo::exists(after.selectFile)) {

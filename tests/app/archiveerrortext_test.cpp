@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/libarchive/encryptedrar.h"
+#include "engine/missingvolumes.h"
 #include "platform/text/utf.h"
 
 namespace {
@@ -124,6 +125,25 @@ TEST(ArchiveErrorText, AnUnreadableVolumeSetAsksForAllItsVolumes) {
         SCOPED_TRACE(row.subject);
         const std::wstring sentence = ArchiveErrorSentence({row.code, 0, L"x"}, row.subject);
         EXPECT_EQ(sentence.find(L"分卷") != std::wstring::npos, row.volumeSentence) << Utf8(sentence);
+    }
+}
+
+// A set with volumes missing said only that it was incomplete: the sentence names them, with the
+// set's size or its missing end when the engine knew it.
+TEST(ArchiveErrorText, MissingVolumesAreNamed) {
+    const struct {
+        PelkArchive::MissingVolumes missing;
+        std::wstring sentence;
+    } rows[] = {
+        {{{L"photos.7z.003"}, 0, false}, L"缺少分卷：photos.7z.003"},
+        {{{L"photos.7z.003"}, 3, false}, L"缺少分卷：photos.7z.003（共 3 个分卷）"},
+        {{{L"photos.zip.003"}, 0, true}, L"缺少分卷：photos.zip.003 及之后的分卷"},
+        {{{L"a.7z.002", L"a.7z.005"}, 0, false}, L"缺少分卷：a.7z.002, a.7z.005"},
+    };
+    for (const auto& row : rows) {
+        const ArchiveError error = PelkArchive::MissingVolumesError(row.missing);
+        EXPECT_EQ(ArchiveErrorSentence(error, "/in/photos.7z.001"), row.sentence);
+        EXPECT_EQ(DescribeArchiveError(error, "/in/photos.7z.001").detail, error.message);
     }
 }
 

@@ -1,9 +1,12 @@
 #include <QLabel>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
+#include "dialogs/extractreportdialog.h"
 #include "dialogs/quickextractprogressdialog.h"
 #include "dialogs/quickzipprogressdialog.h"
+#include "platform/dui/dpi.h"
 #include "tests/support/dialoganswers.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/guitest.h"
@@ -62,7 +65,11 @@ TEST(QuickExtract, ExtractsSkipsExistingFilesAndReportsBrokenArchives) {
     MakeSampleTree(dir / "src");
     Make7zz(dir / "src", "../a.7z", {"docs", "top.bin"});
     WriteFile(dir / "out/top.bin", "kept");
-    ASSERT_EQ(RunExtract(dir / "a.7z", dir / "out"), 1u);
+    {
+        WindowAnswerer reports(QStringLiteral("PelkCompressExtractReportDialog"), PressButton("ok"));
+        ASSERT_EQ(RunExtract(dir / "a.7z", dir / "out"), 1u);
+        EXPECT_EQ(reports.Count(), 1) << "the file kept is reported";
+    }
     EXPECT_EQ(ReadFile(dir / "out/top.bin"), "kept") << "existing files are skipped";
     EXPECT_EQ(ReadFile(dir / "out/docs/子目录/文件.txt"), "中文内容\n");
 
@@ -76,6 +83,69 @@ TEST(QuickExtract, ExtractsSkipsExistingFilesAndReportsBrokenArchives) {
     EXPECT_EQ(boxes.Boxes()[0].detail, L"File is not a supported archive");
     EXPECT_EQ(RunExtract(dir / "none.7z", dir / "out3"), 2u);
     EXPECT_EQ(boxes.Boxes().back().text, L"选择的压缩包不存在。");
+}
+
+QString LabelText(QWidget* window, const char* name) {
+    auto* label = qobject_cast<QLabel*>(Find(window, QString::fromLatin1(name)));
+    return label && label->isVisibleTo(window) ? label->text() : QString();
+}
+
+// Files kept, links skipped, damaged items and an unsafe path ended without a word about what was
+// left out, or with a box naming the one item it stopped at: one summary window says it all, in
+// place of the box, and only when there is something to say.
+TEST(QuickExtract, ASummaryOnlyWhenSomethingWasLeftOutOrItStopped) {
+    TempDir dir;
+    MakeZipOfEveryOutcome(dir / "every.zip");
+    WriteFile(dir / "out/kept.txt", "old");
+    std::vector<std::filesystem::path> opened;
+    ExtractReportDialog::SetFolderOpener(
+        [&](const std::filesystem::path& folder) { opened.push_back(folder); });
+    MessageBoxRecorder boxes;
+    QString counts, stop, details;
+    WindowAnswerer reports(QStringLiteral("PelkCompressExtractReportDialog"), [&](QWidget* window) {
+        counts = LabelText(window, "counts");
+        stop = LabelText(window, "stop");
+        if (auto* list = qobject_cast<QTextBrowser*>(Find(window, QStringLiteral("details"))))
+            details = list->toPlainText();
+        CDPI dpi;
+        EXPECT_EQ(window->size(), QSize(dpi.Scale(520), dpi.Scale(420)));
+        ClickButton(window, "open_folder");
+        ClickButton(window, "ok");
+    });
+    EXPECT_EQ(RunExtract(dir / "every.zip", dir / "out"), 2u);
+    ExtractReportDialog::SetFolderOpener({});
+    EXPECT_EQ(reports.Count(), 1);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "the summary replaces the error box";
+    EXPECT_EQ(counts,
+              QStringLiteral("已写入 2 个文件 · 已存在而保留 1 个 · 链接已跳过 1 个 · 数据错误 1 个"));
+    EXPECT_EQ(stop, QStringLiteral("不安全路径已阻止：../escape.txt"));
+    for (const char* line :
+         {"已存在而保留（1）\nkept.txt\n", "链接已跳过（1）\nlink\n", "数据错误（1）\ndamaged.txt",
+          "项目：../escape.txt\n", "Blocked unsafe archive path: ../escape.txt"})
+        EXPECT_TRUE(details.contains(QString::fromUtf8(line))) << line << " in\n" << details.toStdString();
+    EXPECT_EQ(opened, std::vector<std::filesystem::path>{dir / "out"});
+
+    WriteFile(dir / "src/a.txt", "a");
+    Make7zz(dir / "src", "../clean.7z", {"a.txt"});
+    EXPECT_EQ(RunExtract(dir / "clean.7z", dir / "clean"), 1u);
+    WriteFile(dir / "broken.7z", RandomBytes(5000, 4));
+    EXPECT_EQ(RunExtract(dir / "broken.7z", dir / "broken"), 2u);
+    EXPECT_EQ(reports.Count(), 1) << "neither a clean extraction nor an archive that did not open has one";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"解压失败");
+}
+
+// A set with a volume missing was called damaged or incomplete: the box names the volume.
+TEST(QuickExtract, AMissingVolumeIsNamed) {
+    TempDir dir;
+    WriteFile(dir / "big.bin", RandomBytes(5000, 3));
+    Make7zz(dir.Path(), "photos.7z", {"big.bin"}, {"-v1500b", "-mx0"});
+    std::filesystem::remove(dir / "photos.7z.003");
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(RunExtract(dir / "photos.7z.002", dir / "out"), 2u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              L"缺少分卷：photos.7z.003（共 4 个分卷）\n" + (dir / "photos.7z.002").wstring());
 }
 
 // Cancelling closes the window while the worker may still be inside the archive handler: the

@@ -156,9 +156,10 @@ TEST(WindowFrame, EveryFramelessWindowMovesWithItsTitleBar) {
         int height;
     };
     const Case cases[] = {
-        {L"pelkcompress/main.xml", 976, 640},     {L"pelkcompress/create.xml", 520, 430},
-        {L"pelkcompress/extract.xml", 520, 190},  {L"pelkcompress/about.xml", 440, 260},
-        {L"pelkcompress/quickzip.xml", 530, 230}, {L"pelkcompress/quickextract.xml", 530, 230},
+        {L"pelkcompress/main.xml", 976, 640},          {L"pelkcompress/create.xml", 520, 430},
+        {L"pelkcompress/extract.xml", 520, 190},       {L"pelkcompress/about.xml", 440, 260},
+        {L"pelkcompress/quickzip.xml", 530, 230},      {L"pelkcompress/quickextract.xml", 530, 230},
+        {L"pelkcompress/extractreport.xml", 520, 420},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromWCharArray(c.skin).toStdString());

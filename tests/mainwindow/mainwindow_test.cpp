@@ -453,19 +453,24 @@ TEST_F(MainWindowTest, AnEncryptedRarIsRefusedInPlainWords) {
     EXPECT_FALSE(std::filesystem::exists(dir / "enc/b.txt"));
 }
 
+// Also: a file kept at the user's "No" is named in the extraction's summary afterwards; an
+// overwrite, and a cancel, end without one.
 TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
     struct Case {
         int answer;
         const char* readme;  // docs/readme.txt afterwards
+        int summaries;
     };
     // docs.7z holds only docs/: its extraction into the proposed docs/ writes docs/readme.txt, not
     // docs/docs/readme.txt.
     const auto archive = MakeArchive("docs.7z");
     MainWindow& main = Open();
     main.OpenArchive(Q(archive), L"");
-    DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")}});
-    for (const Case& c : {Case{IDYES, "readme"}, Case{IDNO, "old"}, Case{IDCANCEL, "old"}}) {
+    DialogAnswerer dialogs({{"PelkCompressExtractDialog", PressButton("ok")},
+                            {"PelkCompressExtractReportDialog", PressButton("ok")}});
+    for (const Case& c : {Case{IDYES, "readme", 0}, Case{IDNO, "old", 1}, Case{IDCANCEL, "old", 0}}) {
         SCOPED_TRACE(c.answer);
+        const int summariesBefore = dialogs.Count("PelkCompressExtractReportDialog");
         std::filesystem::remove_all(dir / "docs");
         WriteFile(dir / "docs/readme.txt", "old");
         MessageBoxRecorder boxes(c.answer);
@@ -477,7 +482,9 @@ TEST_F(MainWindowTest, ExtractAsksAboutExistingFiles) {
                   L"文件已存在：\n" + (dir / "docs/readme.txt").wstring() + L"\n\n是否覆盖？");
         EXPECT_EQ(ReadFile(dir / "docs/readme.txt"), c.readme);
         EXPECT_EQ(ReadFile(dir / "docs/img/p.png"), "png");
+        EXPECT_EQ(dialogs.Count("PelkCompressExtractReportDialog") - summariesBefore, c.summaries);
     }
+    EXPECT_EQ(dialogs.Count("other"), 0);
 }
 
 // Every existing file was asked about on its own, with no way to answer for all: a ticked "for the

@@ -46,6 +46,22 @@ void DialogAnswerer::AnswerOpenDialog() {
     answer->second(modal);
 }
 
+WindowAnswerer::WindowAnswerer(QString objectName, DialogAnswer answer)
+    : objectName_(std::move(objectName)), answer_(std::move(answer)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { AnswerShownWindow(); });
+    timer_.start(20);
+}
+
+void WindowAnswerer::AnswerShownWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != objectName_ || !top->isVisible() || answered_ == top) continue;
+        answered_ = top;
+        ++count_;
+        answer_(top);
+        return;
+    }
+}
+
 void AnswerWhenShown(const QString& objectName, DialogAnswer answer, int* answered) {
     WhenIdle([objectName, answer = std::move(answer), answered] {
         for (QWidget* top : QApplication::topLevelWidgets()) {

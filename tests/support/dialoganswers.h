@@ -51,6 +51,23 @@ private:
     QTimer timer_;
 };
 
+// Answers every top-level window named `objectName` that comes up while it lives, once each, and
+// counts them; every other window is left alone (a window that must not come up counts 0).
+class WindowAnswerer {
+public:
+    WindowAnswerer(QString objectName, DialogAnswer answer);
+    int Count() const { return count_; }
+
+private:
+    void AnswerShownWindow();
+
+    QString objectName_;
+    DialogAnswer answer_;
+    int count_ = 0;
+    QPointer<QWidget> answered_;
+    QTimer timer_;
+};
+
 // Once the event loop runs again, answers the visible top-level window named `objectName` (trying
 // again at each later turn until one is up) and adds one to `*answered` when given.
 void AnswerWhenShown(const QString& objectName, DialogAnswer answer, int* answered = nullptr);

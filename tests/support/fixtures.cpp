@@ -34,6 +34,23 @@ void MakeZipWithNames(const std::filesystem::path& archive, const std::vector<st
         arguments);
 }
 
+void MakeZipOfEveryOutcome(const std::filesystem::path& archive) {
+    RunPython(
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    z.writestr('kept.txt', b'new')\n"
+        "    z.writestr('written.txt', b'data')\n"
+        "    link = zipfile.ZipInfo('link'); link.create_system = 3; link.external_attr = 0o120777 << 16\n"
+        "    z.writestr(link, b'written.txt')\n"
+        "    z.writestr('damaged.txt', b'DAMAGED-PAYLOAD')\n"
+        "    for name in ('after.txt', '../escape.txt', 'never.txt'):\n"
+        "        z.writestr(name, b'data')\n"
+        "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+        "data[data.find(b'DAMAGED-PAYLOAD')] ^= 0x20\n"
+        "open(sys.argv[1], 'wb').write(bytes(data))\n",
+        {archive.string()});
+}
+
 void MakeZipWithByteName(const std::filesystem::path& archive, const std::string& nameBytes) {
     // zipfile sets the UTF-8 flag for every name that is not ASCII: write an ASCII stand-in of the
     // same length and put the bytes in its place.

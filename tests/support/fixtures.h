@@ -36,6 +36,12 @@ void MakeTarWithRawNames(const std::filesystem::path& archive, const std::vector
 // A tar with plain.txt, then a symbolic link, a hard link and a FIFO, then after.txt.
 void MakeTarWithLinks(const std::filesystem::path& archive);
 
+// A ZIP whose items end each in another way when extracted in order: kept.txt and written.txt
+// (ordinary, "new" and "data"), link (a symbolic link to written.txt), damaged.txt (stored, one
+// payload byte flipped: its CRC fails), after.txt ("data"), ../escape.txt (an unsafe path, which
+// stops the extraction) and never.txt (not reached).
+void MakeZipOfEveryOutcome(const std::filesystem::path& archive);
+
 // Random bytes (incompressible), reproducible from `seed`.
 std::string RandomBytes(size_t size, unsigned seed);
 

@@ -74,6 +74,43 @@ TEST(Pelkarc, FailuresExitWithTheCodeAndEndWithTheErrorLine) {
     EXPECT_EQ(LastLine(unsafe.err), "error 10 0x00000000: Blocked unsafe archive path: ../escape.txt");
 }
 
+// Files kept, links skipped and damaged items were left out without a word at the end (a link only
+// got a notice): a summary line says how many, and where the extraction stopped, before the error
+// line; a clean extraction prints none.
+TEST(Pelkarc, ExtractSaysWhatItLeftOutInOneSummaryLine) {
+    TempDir dir;
+    MakeZipOfEveryOutcome(dir / "every.zip");
+    WriteFile(dir / "out/kept.txt", "old");
+    const auto every =
+        Pelkarc({"extract", (dir / "every.zip").string(), (dir / "out").string(), "-o", "skip"});
+    EXPECT_EQ(every.exitCode, 10);
+    const std::string summary =
+        "summary: 2 files written, 1 existing file kept, 1 link skipped, 1 damaged item, stopped at "
+        "../escape.txt (unsafe path)\n";
+    EXPECT_NE(every.err.find(summary + "error 10 "), std::string::npos) << every.err;
+
+    WriteFile(dir / "src/a.txt", "a");
+    Make7zz(dir / "src", "../a.7z", {"a.txt"});
+    const auto kept = Pelkarc({"extract", (dir / "a.7z").string(), (dir / "src").string(), "-o", "skip"});
+    EXPECT_EQ(kept.exitCode, 0);
+    EXPECT_EQ(LastLine(kept.err), "summary: 0 files written, 1 existing file kept");
+    const auto clean = Pelkarc({"extract", (dir / "a.7z").string(), (dir / "clean").string()});
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.err, "");
+}
+
+// A numbered set with a volume missing failed as "not an archive": the missing volumes are named.
+TEST(Pelkarc, AVolumeSetWithAGapNamesTheMissingVolume) {
+    TempDir dir;
+    WriteFile(dir / "big.bin", RandomBytes(5000, 3));
+    Make7zz(dir.Path(), "photos.7z", {"big.bin"}, {"-v1500b", "-mx0"});
+    std::filesystem::remove(dir / "photos.7z.003");
+    const auto listed = Pelkarc({"list", (dir / "photos.7z.001").string()});
+    EXPECT_EQ(listed.exitCode, 5);
+    EXPECT_EQ(LastLine(listed.err),
+              "error 5 0x00000002: Missing volume: photos.7z.003 (the set has 4 volumes)");
+}
+
 // "create" wrote a ZIP archive for "backup.7Z": only a lower-case ".7z" chose 7z.
 TEST(Pelkarc, CreateTakesTheFormatFromTheNameInAnyLetterCase) {
     const std::string sevenZipStart("7z\xBC\xAF\x27\x1C", 6);

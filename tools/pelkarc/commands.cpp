@@ -109,6 +109,44 @@ ArchiveError List(const ArchiveEngine& engine, const CommandLine& line) {
     return {};
 }
 
+std::string Counted(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+const char* StopReason(ArchiveErrorCode code) {
+    switch (code) {
+        case ArchiveErrorCode::UnsafePath:
+            return "unsafe path";
+        case ArchiveErrorCode::DataError:
+            return "data error";
+        case ArchiveErrorCode::WrongPassword:
+            return "wrong password";
+        case ArchiveErrorCode::Unsupported:
+            return "unsupported method";
+        case ArchiveErrorCode::IoError:
+            return "write error";
+        default:
+            return "error";
+    }
+}
+
+// One line before the error line (when there is one) whenever an extraction left something out
+// or stopped at an item: "summary: 2 files written, 1 existing file kept, 1 link skipped, stopped
+// at ../up.txt (unsafe path)". The names of links skipped were each given in a notice.
+void PrintSummary(const ExtractReport& report) {
+    if (!report.NeedsSummary()) return;
+    std::string line = "summary: " + Counted(report.filesWritten, "file written", "files written");
+    if (!report.keptExisting.empty())
+        line += ", " + Counted(report.keptExisting.size(), "existing file kept", "existing files kept");
+    if (!report.skippedLinks.empty())
+        line += ", " + Counted(report.skippedLinks.size(), "link skipped", "links skipped");
+    if (!report.damaged.empty())
+        line += ", " + Counted(report.damaged.size(), "damaged item", "damaged items");
+    if (report.Stopped() && !report.stopItem.empty())
+        line += ", stopped at " + EscapeForLine(report.stopItem) + " (" + StopReason(report.stop.code) + ")";
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 ArchiveError ExtractOrTest(const ArchiveEngine& engine, const CommandLine& line, bool test) {
     if (line.positional.size() != (test ? 1u : 2u))
         return UsageError(test ? "test takes one archive" : "extract takes an archive and a destination");
@@ -121,7 +159,11 @@ ArchiveError ExtractOrTest(const ArchiveEngine& engine, const CommandLine& line,
     options.password = line.password;
     options.overwriteMode = *ParseOverwriteMode(line.overwrite);
     options.restoreTimes = line.restoreTimes;
-    return engine.Extract(session.get(), line.indices, options, token, MakeCallbacks(line));
+    ExtractReport report;
+    const ArchiveError result =
+        engine.Extract(session.get(), line.indices, options, token, MakeCallbacks(line), report);
+    PrintSummary(report);
+    return result;
 }
 
 std::vector<std::filesystem::path> Sources(const CommandLine& line) {

@@ -13,6 +13,8 @@
 #   main-icons.png           large icons with long names
 #   uninstall-confirm.png, uninstall-progress.png   the uninstaller's two pages (install folder on
 #                            the long path)
+#   extract-report.png       the extraction summary: many kept files with long names, links, a
+#                            damaged item and a stop at an unsafe path
 #
 #   tools/screenshot/look.sh BIN_FOLDER OUT_FOLDER
 #
@@ -66,6 +68,7 @@ shot password "$OUT/password.png"
 shot about "$OUT/about.png"
 shot uninstall confirm "$LONG/PelkCompress" "$OUT/uninstall-confirm.png"
 shot uninstall progress "$LONG/PelkCompress" "$OUT/uninstall-progress.png"
+shot report "$LONG/解压目标" "$OUT/extract-report.png"
 
 # A message box of the program itself: the compression mode's missing-source error.
 "$BIN/PelkCompress" --compress-dialog "$WORK/不存在的文件" >/dev/null 2>&1 &

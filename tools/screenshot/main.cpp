@@ -29,6 +29,7 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/compressiondialog.h"
 #include "dialogs/extractdialog.h"
+#include "dialogs/extractreportdialog.h"
 #include "dialogs/passworddialog.h"
 #include "dialogs/quickextractprogressdialog.h"
 #include "dialogs/quickzipprogressdialog.h"
@@ -75,6 +76,26 @@ int CaptureUninstaller(const std::string& page, const std::filesystem::path& fol
     while (painted.elapsed() < (grabScreen ? 500 : 50))
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return Grab(window.Widget()).save(output) ? 0 : 1;
+}
+
+// What an extraction into DEST that kept many files with long names, skipped links, met a damaged
+// item and stopped at an unsafe path reports: the summary with every part filled.
+PelkArchive::ExtractReport LongReport() {
+    PelkArchive::ExtractReport report;
+    report.filesWritten = 1284;
+    const std::wstring folder =
+        L"项目资料/2024年度/非常长的中文文件夹名称用来检查窗口宽度是否保持不变以及路径是否按照实际宽度换行/";
+    for (int i = 1; i <= 36; ++i)
+        report.keptExisting.push_back(folder + L"季度报告与会议纪要-第" + std::to_wstring(i) +
+                                      L"部分（最终修订版）.docx");
+    report.skippedLinks = {L"项目资料/current", L"项目资料/工具/bin/latest -> ../releases/3.1",
+                           L"lib/libpelk.so"};
+    report.damaged = {folder + L"数据备份.bak"};
+    report.stop = {
+        PelkArchive::ArchiveErrorCode::UnsafePath, 0,
+        L"Blocked unsafe archive path: ../../../../home/用户/.config/autostart/非常长的启动项名称.desktop"};
+    report.stopItem = L"../../../../home/用户/.config/autostart/非常长的启动项名称.desktop";
+    return report;
 }
 
 }  // namespace
@@ -161,6 +182,15 @@ int main(int argc, char** argv) {
         });
         return Capture(dialog, QString::fromLocal8Bit(argv[3]));
     }
+    if (argc == 4 && std::string(argv[1]) == "report") {
+        QApplication application(argc, argv);
+        CPaintManagerUI::Initialize(application);
+        ExtractReportDialog dialog(LongReport(), argv[2],
+                                   "/home/用户/下载/项目资料（完整备份）2024年12月.7z");
+        dialog.Create(nullptr, L"解压结果", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 520, 420);
+        dialog.CenterWindow();
+        return Capture(dialog, QString::fromLocal8Bit(argv[3]));
+    }
     if (argc == 4 && std::string(argv[1]) == "extract") {
         QApplication application(argc, argv);
         CPaintManagerUI::Initialize(application);
@@ -176,6 +206,7 @@ int main(int argc, char** argv) {
             "       pelk-screenshot quickzip SOURCE ARCHIVE DELAY_MS OUT.png\n"
             "       pelk-screenshot quickextract ARCHIVE DEST OUT.png | create FOLDER OUT.png | extract DEST "
             "OUT.png\n"
+            "       pelk-screenshot report DEST OUT.png   (the extraction summary with long names)\n"
             "       pelk-screenshot screen OUT.png   (any of them may start with --screen)\n"
             "       pelk-screenshot modal SCENE ARGS... OUT.png\n",
             stderr);
