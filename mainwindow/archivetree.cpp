@@ -131,21 +131,32 @@ std::vector<ListItem> ArchiveTree::Level(const QString& innerPrefix) const {
         row.archiveIndex = items_[itemOfRow[i]].index;
     }
     std::wstring extension;
+    const QString* type = nullptr;
+    const std::wstring* methodText = nullptr;
+    const QString* method = nullptr;
     for (const std::uint32_t position : folder.files) {
         const PelkArchive::ArchiveItem& item = items_[position];
         const PathParts parts = SplitPath(item.path);
         ListItem& row = rows.emplace_back();
         row.name = FromView(parts.name);
-        extension.assign(ExtensionOf(parts.name));
-        auto type = typeByExtension_.find(extension);
-        if (type == typeByExtension_.end())
-            type = typeByExtension_.emplace(extension, fileType_(row.name)).first;
-        row.type = type->second;
+        // Neighbouring items mostly share their extension and method: looked up only on a change.
+        if (const std::wstring_view ext = ExtensionOf(parts.name); !type || ext != extension) {
+            extension.assign(ext);
+            auto found = typeByExtension_.find(extension);
+            if (found == typeByExtension_.end())
+                found = typeByExtension_.emplace(extension, fileType_(row.name)).first;
+            type = &found->second;
+        }
+        row.type = *type;
         row.modified = item.modified;
-        auto method = methods_.find(item.method);
-        if (method == methods_.end())
-            method = methods_.emplace(item.method, QString::fromStdWString(item.method)).first;
-        row.method = method->second;
+        if (!method || item.method != *methodText) {
+            auto found = methods_.find(item.method);
+            if (found == methods_.end())
+                found = methods_.emplace(item.method, QString::fromStdWString(item.method)).first;
+            methodText = &found->first;
+            method = &found->second;
+        }
+        row.method = *method;
         row.crc = item.crc;
         row.size = item.size;
         row.packedSize = item.packedSize;

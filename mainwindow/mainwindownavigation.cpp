@@ -165,6 +165,9 @@ OpeningProgress::View MainWindow::OpeningView() {
 void MainWindow::ListArchiveLevel() {
     if (!session_) return;
     if (!archiveTree_) archiveTree_ = std::make_unique<ArchiveTree>(session_->items, FileTypeName);
+    // The rows shown go before the new level is made, so that two large levels are never held at once.
+    allRows_.reset();
+    if (model_) model_->SetRows(nullptr);
     ShowRows(archiveTree_->Level(innerPrefix_));
     const QString name = QFileInfo(QStringFromPath(session_->archivePath)).fileName();
     SetAddress(name + QLatin1Char('\\') + innerPrefix_, name + QStringLiteral(" - Pelk压缩"));
