@@ -60,10 +60,11 @@ const std::vector<FormatInfo>& ArchiveEngine::Formats() const {
 }
 
 ArchiveError ArchiveEngine::Open(const std::filesystem::path& archivePath,
-                                 std::unique_ptr<ArchiveSession>& slot, const std::wstring& password) const {
+                                 std::unique_ptr<ArchiveSession>& slot, const std::wstring& password,
+                                 const OpenObserver& observer) const {
     slot.reset();
     if (!IsLoaded()) return kNotLoaded;
-    return SessionOpener::Open(state_->runtime, archivePath, password, slot);
+    return SessionOpener::Open(state_->runtime, archivePath, password, slot, observer);
 }
 
 ArchiveError ArchiveEngine::Extract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,

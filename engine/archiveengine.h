@@ -31,9 +31,10 @@ public:
     const std::vector<FormatInfo>& Formats() const;
 
     // Empties `slot`, then fills it only on success. Code WrongPassword asks the front end to
-    // prompt for a password and call again; the engine never prompts.
+    // prompt for a password and call again; the engine never prompts. `observer`, when given, hears
+    // how far the opening has come and can stop it (code Cancelled).
     ArchiveError Open(const std::filesystem::path& archivePath, std::unique_ptr<ArchiveSession>& slot,
-                      const std::wstring& password) const;
+                      const std::wstring& password, const OpenObserver& observer = {}) const;
 
     // Empty `indices` means every item. Files already written stay when extraction fails.
     ArchiveError Extract(const ArchiveSession* session, const std::vector<std::uint32_t>& indices,

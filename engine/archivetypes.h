@@ -63,6 +63,22 @@ struct TaskCallbacks {
     std::function<void(const std::wstring&)> onMessage;
 };
 
+// How far opening an archive has come: first the totals the format's handler reports while it reads
+// the archive's headers (each 0 where it reports none; the item count of a ZIP is known from its
+// end, its bytes as they are read), then the items listed into the session (`listedItems` of
+// `totalItems`).
+struct OpenProgress {
+    std::uint64_t totalFiles = 0;
+    std::uint64_t totalBytes = 0;
+    std::uint64_t completedFiles = 0;
+    std::uint64_t completedBytes = 0;
+    std::uint64_t listedItems = 0;
+    std::uint64_t totalItems = 0;
+};
+// Called on the opening thread now and then while an archive opens; returning false stops the
+// opening, which then ends with code Cancelled.
+using OpenObserver = std::function<bool(const OpenProgress&)>;
+
 enum class ArchiveFormat : std::int32_t { SevenZip = 0, Zip = 1 };
 enum class EncryptionMethod : std::int32_t { None = 0, Aes256 = 1, ZipCrypto = 2 };
 enum class OverwriteMode : std::int32_t { Ask = 0, Overwrite = 1, Skip = 2, Rename = 3 };

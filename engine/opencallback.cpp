@@ -16,11 +16,19 @@ HRESULT OpenCallback::QueryInterface(const GUID& iid, void** object) {
          {IID_IArchiveOpenVolumeCallback, static_cast<IArchiveOpenVolumeCallback*>(this)}});
 }
 
-HRESULT OpenCallback::SetTotal(const UInt64*, const UInt64*) {
+HRESULT OpenCallback::SetTotal(const UInt64* files, const UInt64* bytes) {
+    if (files) progress_.totalFiles = *files;
+    if (bytes) progress_.totalBytes = *bytes;
     return S_OK;
 }
 
-HRESULT OpenCallback::SetCompleted(const UInt64*, const UInt64*) {
+HRESULT OpenCallback::SetCompleted(const UInt64* files, const UInt64* bytes) {
+    if (files) progress_.completedFiles = *files;
+    if (bytes) progress_.completedBytes = *bytes;
+    if (cancelled_ || (observer_ && *observer_ && !(*observer_)(progress_))) {
+        cancelled_ = true;
+        return E_ABORT;
+    }
     return S_OK;
 }
 

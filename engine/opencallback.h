@@ -1,10 +1,12 @@
 // The callback a handler gets while it opens an archive: it supplies the password (never
-// prompting; it only notes that one was asked for) and the archive's sibling volumes by bare name.
+// prompting; it only notes that one was asked for) and the archive's sibling volumes by bare name,
+// and passes the handler's totals to an observer, which can stop the opening.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "engine/archivetypes.h"
 #include "engine/myunknown.h"
 #include "engine/sevenzipinterfaces.h"
 
@@ -15,10 +17,15 @@ class OpenCallback final : public CMyUnknownImp,
                            public ICryptoGetTextPassword,
                            public IArchiveOpenVolumeCallback {
 public:
-    OpenCallback(std::wstring password, std::filesystem::path archivePath)
-        : password_(std::move(password)), archivePath_(std::move(archivePath)) {}
+    // `observer` may be null; it must outlive the callback.
+    OpenCallback(std::wstring password, std::filesystem::path archivePath,
+                 const OpenObserver* observer = nullptr)
+        : password_(std::move(password)), archivePath_(std::move(archivePath)), observer_(observer) {}
 
     bool PasswordAsked() const { return passwordAsked_; }
+    // The observer stopped the opening: the handler was answered E_ABORT.
+    bool Cancelled() const { return cancelled_; }
+    const OpenProgress& Progress() const { return progress_; }
 
     HRESULT QueryInterface(const GUID& iid, void** object) override;
     PELK_UNKNOWN_IMP
@@ -35,6 +42,9 @@ private:
     std::wstring password_;
     std::filesystem::path archivePath_;
     bool passwordAsked_ = false;
+    const OpenObserver* observer_;
+    OpenProgress progress_;
+    bool cancelled_ = false;
 };
 
 }  // namespace PelkArchive

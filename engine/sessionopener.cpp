@@ -21,6 +21,9 @@ namespace PelkArchive {
 namespace {
 
 const ArchiveError kNotRegularFile{ArchiveErrorCode::NotArchive, 0, L"Archive is not a regular file"};
+const ArchiveError kOpeningCancelled{ArchiveErrorCode::Cancelled, E_ABORT, L"Opening was cancelled"};
+// Items listed between two reports to the observer.
+constexpr UInt32 kItemsPerReport = 4096;
 
 // The opening thread is a window thread, where an escaping exception would end the program, so a
 // status query that fails for another reason than "not found" is answered as an error.
@@ -123,7 +126,7 @@ void ReadItem(IInArchive* archive, UInt32 index, ArchiveItem& item) {
 
 ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
                                  const std::filesystem::path& path, const std::wstring& password,
-                                 std::unique_ptr<ArchiveSession>& slot) {
+                                 std::unique_ptr<ArchiveSession>& slot, const OpenObserver& observer) {
     std::error_code statusError;
     const auto status = std::filesystem::status(path, statusError);
     if (statusError && statusError != std::errc::no_such_file_or_directory)
@@ -140,12 +143,18 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
     const FormatRecord* chosen = nullptr;
     bool namesEncrypted = false;
     Com::ComPtr<IInArchive> archive;
+    OpenProgress progress;
     for (const HandlerAttempt& attempt : input.attempts) {
         archive = runtime->Create<IInArchive>(attempt.format->classId, IID_IInArchive);
         if (!archive || input.stream->Seek(0, 0, nullptr) != S_OK) continue;
-        Com::ComPtr<OpenCallback> callback(new OpenCallback(password, workingPath));
+        Com::ComPtr<OpenCallback> callback(new OpenCallback(password, workingPath, &observer));
         const UInt64 searchLimit = attempt.searchesForStart ? kMaxArchiveStartSearch : 0;
         lastResult = archive->Open(input.stream.Get(), &searchLimit, callback.Get());
+        if (callback->Cancelled()) {
+            archive->Close();
+            return kOpeningCancelled;
+        }
+        progress = callback->Progress();
         passwordAsked = passwordAsked || callback->PasswordAsked();
         if (lastResult == S_OK) {
             const ArchiveExtent extent = ReadExtent(archive.Get(), input.size);
@@ -188,7 +197,7 @@ ArchiveError SessionOpener::Open(const std::shared_ptr<RuntimeState>& runtime,
     const ItemDefaults defaults{
         UnnamedItemPath(Platform::WideFromPath(namingPath.filename()), handles.format),
         ModificationTicks(workingPath)};
-    if (ArchiveError error = ReadItems(*session, defaults); !error.Ok()) return error;
+    if (ArchiveError error = ReadItems(*session, defaults, progress, observer); !error.Ok()) return error;
     session->legacyNames_.Collect(session->formatName, handles.archive.Get(), session->items);
     session->ReadNamesAs(NameEncoding::Automatic);
     slot = std::move(session);
@@ -265,13 +274,19 @@ ArchiveError SessionOpener::MissingVolumesOf(const std::filesystem::path& path) 
     return MissingVolumesError(missing);
 }
 
-ArchiveError SessionOpener::ReadItems(ArchiveSession& session, const ItemDefaults& defaults) {
+ArchiveError SessionOpener::ReadItems(ArchiveSession& session, const ItemDefaults& defaults,
+                                      OpenProgress progress, const OpenObserver& observer) {
     IInArchive* archive = HandlesOf(session).archive.Get();
     UInt32 count = 0;
     if (archive->GetNumberOfItems(&count) != S_OK)
         return {ArchiveErrorCode::NotArchive, 0, L"Cannot enumerate archive"};
     session.items.resize(count);
+    progress.totalItems = count;
     for (UInt32 index = 0; index < count; ++index) {
+        if (observer && index % kItemsPerReport == 0) {
+            progress.listedItems = index;
+            if (!observer(progress)) return kOpeningCancelled;
+        }
         ArchiveItem& item = session.items[index];
         ReadItem(archive, index, item);
         // What the archive does not store, its file supplies, as the library's command line does.

@@ -16,7 +16,8 @@ class SessionOpener {
 public:
     // Fills `slot` only on success; the caller has emptied it.
     static ArchiveError Open(const std::shared_ptr<RuntimeState>& runtime, const std::filesystem::path& path,
-                             const std::wstring& password, std::unique_ptr<ArchiveSession>& slot);
+                             const std::wstring& password, std::unique_ptr<ArchiveSession>& slot,
+                             const OpenObserver& observer = {});
 
 private:
     // The stream the handlers read and which handlers to try on it.
@@ -40,7 +41,8 @@ private:
     // missing; success otherwise.
     static ArchiveError MissingVolumesOf(const std::filesystem::path& path);
     static ArchiveProblems ReadProblems(const ArchiveSession& session, UInt64 inputSize);
-    static ArchiveError ReadItems(ArchiveSession& session, const ItemDefaults& defaults);
+    static ArchiveError ReadItems(ArchiveSession& session, const ItemDefaults& defaults,
+                                  OpenProgress progress, const OpenObserver& observer);
 };
 
 }  // namespace PelkArchive

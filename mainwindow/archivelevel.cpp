@@ -1,13 +1,12 @@
 #include "mainwindow/archivelevel.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <algorithm>
 #include <set>
 
 #include "app/pathtext.h"
 #include "engine/volumenames.h"
-#include "mainwindow/rowordering.h"
+#include "mainwindow/archivetree.h"
 #include "platform/text/utf.h"
 
 namespace {
@@ -27,97 +26,12 @@ bool IsAtOrBelow(const QString& path, const QString& folder) {
            (path.size() == folder.size() || path[folder.size()] == QLatin1Char('/'));
 }
 
-QString CrcText(std::uint32_t crc) {
-    return crc == 0 ? QString() : QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0')).toUpper();
-}
-
-class LevelBuilder {
-public:
-    LevelBuilder(const QString& prefix, const LevelRowDescriber& describe)
-        : prefix_(prefix), describe_(describe) {}
-
-    void Add(const PelkArchive::ArchiveItem& item) {
-        QString path = QString::fromStdWString(item.path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!prefix_.isEmpty()) {
-            if (!path.startsWith(prefix_)) return;
-            path.remove(0, prefix_.size());
-        }
-        int start = 0;
-        while (start < path.size() && path[start] == QLatin1Char('/'))
-            ++start;
-        path.remove(0, start);
-        if (path.isEmpty()) return;  // the level's own folder
-        const int slash = path.indexOf(QLatin1Char('/'));
-        if (slash < 0) {
-            if (item.isDirectory) {
-                StoreFolderItem(Folder(path), item);
-            } else {
-                files_.push_back(FileRow(path, item));
-            }
-            return;
-        }
-        const QString component = path.left(slash);
-        if (component.isEmpty()) return;
-        ListItem& folder = Folder(component);
-        if (item.isDirectory && path.size() == slash + 1) StoreFolderItem(folder, item);
-    }
-
-    std::vector<ListItem> Rows() && {
-        std::vector<ListItem> rows = std::move(files_);
-        for (auto& folder : folders_)
-            rows.push_back(std::move(folder));
-        SortRows(rows);
-        return rows;
-    }
-
-private:
-    ListItem& Folder(const QString& name) {
-        const QString key = name.toCaseFolded();
-        if (const auto it = folderIndex_.constFind(key); it != folderIndex_.constEnd()) return folders_[*it];
-        ListItem row;
-        row.name = name;
-        row.type = QStringLiteral("文件夹");
-        row.isFolder = true;
-        row.innerPath = prefix_ + name + QLatin1Char('/');
-        folderIndex_.insert(key, static_cast<int>(folders_.size()));
-        folders_.push_back(std::move(row));
-        return folders_.back();
-    }
-
-    void StoreFolderItem(ListItem& folder, const PelkArchive::ArchiveItem& item) {
-        folder.modified = describe_.Date(item.modified);
-        folder.archiveIndex = item.index;
-    }
-
-    ListItem FileRow(const QString& name, const PelkArchive::ArchiveItem& item) const {
-        ListItem row;
-        row.name = name;
-        row.type = describe_.FileType(name);
-        row.modified = describe_.Date(item.modified);
-        row.method = QString::fromStdWString(item.method);
-        row.crc = CrcText(item.crc);
-        row.size = item.size;
-        row.packedSize = item.packedSize;
-        row.archiveIndex = item.index;
-        row.innerPath = prefix_ + name;
-        return row;
-    }
-
-    QString prefix_;
-    const LevelRowDescriber& describe_;
-    std::vector<ListItem> files_;
-    std::vector<ListItem> folders_;
-    QHash<QString, int> folderIndex_;
-};
-
 }  // namespace
 
 std::vector<ListItem> BuildArchiveLevel(const std::vector<PelkArchive::ArchiveItem>& items,
-                                        const QString& innerPrefix, const LevelRowDescriber& describe) {
-    LevelBuilder builder(innerPrefix, describe);
-    for (const auto& item : items)
-        builder.Add(item);
-    return std::move(builder).Rows();
+                                        const QString& innerPrefix,
+                                        const std::function<QString(const QString& name)>& fileType) {
+    return ArchiveTree(items, fileType).Level(innerPrefix);
 }
 
 std::vector<std::uint32_t> ArchiveIndicesForRows(const std::vector<const ListItem*>& rows,

@@ -4,22 +4,17 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/archivetypes.h"
 #include "mainwindow/listitem.h"
 
-// The rows of level `innerPrefix` ("" for the root, else "a/b/"). Items may use "\" separators;
-// folders the archive does not store are made up from path components, and folder names that
-// differ only in case give one row (named as first seen). Type texts and dates are filled by
-// `describe`. The rows are sorted.
-struct LevelRowDescriber {
-    virtual ~LevelRowDescriber() = default;
-    virtual QString FileType(const QString& itemPath) const = 0;
-    virtual QString Date(std::uint64_t fileTime) const = 0;
-};
+// The rows of level `innerPrefix` ("" for the root, else "a/b/"), as ArchiveTree lists them; for a
+// single level (the window keeps the tree of its archive).
 std::vector<ListItem> BuildArchiveLevel(const std::vector<PelkArchive::ArchiveItem>& items,
-                                        const QString& innerPrefix, const LevelRowDescriber& describe);
+                                        const QString& innerPrefix,
+                                        const std::function<QString(const QString& name)>& fileType);
 
 // The indices of the selected rows' items, a folder row standing for its own item and everything
 // below it; ascending, each once.

@@ -4,15 +4,23 @@
 #include <QMimeDatabase>
 
 #include "app/displayformat.h"
+#include "mainwindow/rowtext.h"
 
-void FileListModel::SetRows(std::vector<ListItem> rows) {
+void FileListModel::SetRows(Rows rows, std::optional<std::vector<std::uint32_t>> shown) {
     beginResetModel();
     rows_ = std::move(rows);
+    shown_ = std::move(shown);
     endResetModel();
 }
 
+int FileListModel::RowCount() const {
+    if (!rows_) return 0;
+    return static_cast<int>(shown_ ? shown_->size() : rows_->size());
+}
+
 const ListItem* FileListModel::Row(int index) const {
-    return index >= 0 && index < static_cast<int>(rows_.size()) ? &rows_[index] : nullptr;
+    if (index < 0 || index >= RowCount()) return nullptr;
+    return &(*rows_)[shown_ ? (*shown_)[index] : static_cast<size_t>(index)];
 }
 
 void FileListModel::SetItemSize(QSize size) {
@@ -23,7 +31,7 @@ void FileListModel::SetItemSize(QSize size) {
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : RowCount();
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const {
@@ -47,7 +55,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case Type:
             return row->type;
         case Modified:
-            return row->modified;
+            return FormatListDate(row->modified);
         default:
             return {};
     }

@@ -1,10 +1,13 @@
-// The file list as a virtual model: it holds the visible rows and produces texts and icons only
-// when a view asks for them, so a level of 100,000 entries creates no per-row objects.
+// The file list as a virtual model: it shows a level's rows, all of them or those a filter kept,
+// and produces texts and icons only when a view asks for them, so a level of a million entries
+// creates no per-row objects. The rows are shared with the window, not copied.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "mainwindow/listitem.h"
@@ -13,9 +16,11 @@ class FileListModel : public QAbstractTableModel {
 public:
     enum Column { Name = 0, Size = 1, Type = 2, Modified = 3, ColumnCount = 4 };
 
-    // Replaces every row with one model reset.
-    void SetRows(std::vector<ListItem> rows);
-    const std::vector<ListItem>& Rows() const { return rows_; }
+    using Rows = std::shared_ptr<const std::vector<ListItem>>;
+    // Replaces every row with one model reset: all of `rows`, or those at `shown` (ascending
+    // positions in `rows`) when given.
+    void SetRows(Rows rows, std::optional<std::vector<std::uint32_t>> shown = std::nullopt);
+    int RowCount() const;
     const ListItem* Row(int index) const;
     // The size every item asks for (large icons: the grid cell), or an invalid size for the default.
     void SetItemSize(QSize size);
@@ -30,7 +35,8 @@ public:
 private:
     QIcon IconFor(const ListItem& row) const;
 
-    std::vector<ListItem> rows_;
+    Rows rows_;
+    std::optional<std::vector<std::uint32_t>> shown_;
     QSize itemSize_;
     mutable QHash<QString, QIcon> iconCache_;  // by type text
 };

@@ -4,12 +4,10 @@
 #include <time.h>
 
 #include <sys/stat.h>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <cstdio>
 #include <cstring>
 
 #include "mainwindow/rowordering.h"
@@ -18,10 +16,8 @@ namespace {
 
 constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
 
-QString DateFromTimespec(const timespec& time) {
-    const std::uint64_t ticks =
-        static_cast<std::uint64_t>(time.tv_sec) * 10000000ULL + time.tv_nsec / 100 + kUnixEpochTicks;
-    return FormatListDate(ticks);
+std::uint64_t TicksFromTimespec(const timespec& time) {
+    return static_cast<std::uint64_t>(time.tv_sec) * 10000000ULL + time.tv_nsec / 100 + kUnixEpochTicks;
 }
 
 bool IsDrive(const QStorageInfo& volume) {
@@ -46,19 +42,6 @@ bool SameFileObject(const QString& a, const QString& b) {
            first.st_ino == second.st_ino;
 }
 
-QString FormatListDate(std::uint64_t fileTime) {
-    if (fileTime == 0) return {};
-    // localtime_r and a fixed format: this runs once per row, and QDateTime's zone handling is slow.
-    const time_t seconds =
-        static_cast<time_t>((static_cast<std::int64_t>(fileTime) - kUnixEpochTicks) / 10000000);
-    tm local{};
-    if (!::localtime_r(&seconds, &local)) return {};
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min);
-    return QString::fromLatin1(text);
-}
-
 std::vector<ListItem> ListFolder(const QString& folder) {
     std::vector<ListItem> rows;
     DIR* directory = ::opendir(QFile::encodeName(folder).constData());
@@ -75,7 +58,7 @@ std::vector<ListItem> ListFolder(const QString& folder) {
         row.isFolder = known && S_ISDIR(st.st_mode);
         row.type = row.isFolder ? QStringLiteral("文件夹") : FileTypeName(row.name);
         if (!row.isFolder) row.size = known ? static_cast<std::uint64_t>(st.st_size) : ListItem::kUnknownSize;
-        if (known) row.modified = DateFromTimespec(st.st_mtim);
+        if (known) row.modified = TicksFromTimespec(st.st_mtim);
         rows.push_back(std::move(row));
     }
     ::closedir(directory);

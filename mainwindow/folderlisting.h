@@ -13,8 +13,6 @@ std::vector<ListItem> ListFolder(const QString& folder);
 // "..(上级目录)" followed by "/" and every mounted volume under /media, /mnt and /run/media.
 std::vector<ListItem> ListDrives();
 
-// "YYYY-MM-DD HH:MM" in local time; empty for 0.
-QString FormatListDate(std::uint64_t fileTime);
 // True when both paths name the same file-system object (device and inode), not merely equal text.
 bool SameFileObject(const QString& a, const QString& b);
 // "桌面", "文档", "下载" for those folders, a volume's name for a mount point, else the path.

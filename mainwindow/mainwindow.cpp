@@ -18,6 +18,7 @@
 #include "app/archiveerrortext.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/taskmessages.h"
+#include "mainwindow/archivetree.h"
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/filelistview.h"
 #include "mainwindow/nameencodingbutton.h"
@@ -195,7 +196,14 @@ void MainWindow::Notify(TNotifyUI& msg) {
         {L"extract", [](MainWindow& window, TNotifyUI&) { window.OnExtract(); }},
         {L"test", [](MainWindow& window, TNotifyUI&) { window.OnTest(); }},
         {L"delete", [](MainWindow& window, TNotifyUI&) { window.OnDelete(); }},
-        {L"cancel_task", [](MainWindow& window, TNotifyUI&) { window.task_.Cancel(); }},
+        {L"cancel_task",
+         [](MainWindow& window, TNotifyUI&) {
+             if (window.opening_) {
+                 window.opening_->Cancel();
+             } else {
+                 window.task_.Cancel();
+             }
+         }},
         {L"desktop",
          [](MainWindow& window, TNotifyUI&) {
              window.NavigateToFolder(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));

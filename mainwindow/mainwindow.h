@@ -23,8 +23,10 @@
 #include "engine/extractreport.h"
 #include "mainwindow/listitem.h"
 #include "mainwindow/locationpopup.h"
+#include "mainwindow/openingprogress.h"
 #include "platform/dui/windowimplbase.h"
 
+class ArchiveTree;
 class FileListModel;
 class NameEncodingButton;
 class QAbstractItemView;
@@ -76,7 +78,10 @@ public:
     ViewMode CurrentViewMode() const { return viewMode_; }
     const QString& CurrentFolder() const { return currentFolder_; }
     const QString& InnerPrefix() const { return innerPrefix_; }
-    const std::vector<ListItem>& VisibleRows() const;
+    // A copy of the rows the list shows (for tests; a level can hold a million rows).
+    std::vector<ListItem> VisibleRows() const;
+    int VisibleRowCount() const;
+    const ListItem* VisibleRow(int index) const;  // null outside 0..VisibleRowCount()-1
     std::vector<int> SelectedRows() const;
     std::vector<QString> SelectedPaths() const;
     std::vector<std::uint32_t> SelectedArchiveIndices() const;
@@ -86,6 +91,9 @@ public:
     QAbstractItemView* ActiveView() const;
     LocationPopup* Popup() const { return popup_; }
     bool TaskRunning() const { return task_.Running(); }
+    // How long an opening archive leaves the window as it was before its progress is shown
+    // (OpeningProgress::kDelayMs; tests set 0 to see it at the first report).
+    void SetOpeningPanelDelay(int milliseconds) { openingPanelDelayMs_ = milliseconds; }
 
 protected:
     std::wstring GetSkinFile() const override { return L"pelkcompress/main.xml"; }
@@ -144,8 +152,11 @@ private:
     // The shown archive can be added to and deleted from: its format can be written and it is not
     // a volume set.
     bool ShownArchiveUpdatable() const;
-    // OpenArchive without its message box: the error, or Cancelled for a dismissed prompt.
+    // OpenArchive without its message box: the error, or Cancelled for a dismissed prompt or a
+    // cancelled opening.
     PelkArchive::ArchiveError TryOpenArchive(const QString& path, const std::wstring& password);
+    // The task panel as the progress of an opening archive.
+    OpeningProgress::View OpeningView();
     void ListArchiveLevel();
     void CloseArchive();
     void Refresh();
@@ -215,10 +226,14 @@ private:
     PelkArchive::ExtractReport dragReport_;  // what the last drag-out extraction left out
     bool dragging_ = false;  // from the start of a drag out until the drop target is done with it
     PelkArchive::NameEncoding nameEncodingChoice_ = PelkArchive::NameEncoding::Automatic;
-    std::vector<ListItem> allRows_;
+    // The level's rows, shared with the model, which shows all of them or those the filter kept.
+    std::shared_ptr<const std::vector<ListItem>> allRows_;
+    std::unique_ptr<ArchiveTree> archiveTree_;  // of session_'s items, made when a level is first listed
     QString filter_;
     QString statusNote_;  // said after the status line's own text until the window moves
     bool taskPanelVisible_ = false;
+    OpeningProgress* opening_ = nullptr;  // while an archive opens
+    int openingPanelDelayMs_ = OpeningProgress::kDelayMs;
 
     FileListModel* model_ = nullptr;
     QTreeView* detailsView_ = nullptr;

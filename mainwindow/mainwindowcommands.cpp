@@ -11,6 +11,7 @@
 #include "dialogs/passwordretry.h"
 #include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
+#include "mainwindow/archivetree.h"
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/filepickers.h"
 #include "mainwindow/mainwindow.h"
@@ -88,6 +89,7 @@ void MainWindow::AddToOpenArchive(const std::vector<std::filesystem::path>& sour
     }
     const auto archive = session_->archivePath;
     AfterTask after = ReopenAfterTask(QStringFromPath(archive), innerPrefix_);
+    archiveTree_.reset();
     session_.reset();  // the archive file is replaced
     after.stageRoot = staged.stageRoot;
     StartPasswordTask(
@@ -204,6 +206,7 @@ void MainWindow::OnDelete() {
         return;
     const auto archive = session_->archivePath;
     const AfterTask after = ReopenAfterTask(QStringFromPath(archive), innerPrefix_);
+    archiveTree_.reset();
     session_.reset();  // the archive file is replaced
     StartPasswordTask(
         QStringLiteral("正在更新压缩包"),

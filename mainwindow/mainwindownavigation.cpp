@@ -2,6 +2,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QUrl>
 
 #include "app/displayformat.h"
@@ -10,21 +11,11 @@
 #include "dialogs/passwordretry.h"
 #include "engine/volumenames.h"
 #include "mainwindow/archivelevel.h"
+#include "mainwindow/archivetree.h"
 #include "mainwindow/filelistmodel.h"
 #include "mainwindow/folderlisting.h"
 #include "mainwindow/mainwindow.h"
 #include "platform/dui/messagebox.h"
-
-namespace {
-
-// Type texts and dates of archive rows, from the same helpers as the folder view.
-class RowDescriber final : public LevelRowDescriber {
-public:
-    QString FileType(const QString& itemPath) const override { return FileTypeName(itemPath); }
-    QString Date(std::uint64_t fileTime) const override { return FormatListDate(fileTime); }
-};
-
-}  // namespace
 
 void MainWindow::ShowComputer() {
     if (Busy()) return;
@@ -136,12 +127,17 @@ PelkArchive::ArchiveError MainWindow::TryOpenArchive(const QString& path, const 
     std::unique_ptr<PelkArchive::ArchiveSession> session;
     std::wstring used = password;
     const auto error = AttemptWithPassword(GetHWND(), used, [&](const std::wstring& attempt) {
-        return engine_.Open(PathFromQString(path), session, attempt);
+        OpeningProgress opening(OpeningView(), QFileInfo(path).fileName(), openingPanelDelayMs_);
+        opening_ = &opening;
+        auto result = engine_.Open(PathFromQString(path), session, attempt, opening.Observer());
+        opening_ = nullptr;
+        return result;
     });
     if (!error.Ok()) return error;
     if (nameEncodingChoice_ != PelkArchive::NameEncoding::Automatic)
         session->ReadNamesAs(nameEncodingChoice_);
     session_ = std::move(session);
+    archiveTree_.reset();
     location_ = LocationKind::Archive;
     innerPrefix_.clear();
     archivePassword_ = used;
@@ -151,9 +147,28 @@ PelkArchive::ArchiveError MainWindow::TryOpenArchive(const QString& path, const 
     return {};
 }
 
+OpeningProgress::View MainWindow::OpeningView() {
+    OpeningProgress::View view;
+    view.window = Widget();
+    view.cancelButton = m_pm.FindControl(L"cancel_task");
+    view.showPanel = [this](bool shown) {
+        SetTaskUi(shown, {});
+        if (auto* bar = m_pm.FindControl<QProgressBar>(L"task_progress")) bar->setValue(0);
+    };
+    view.showProgress = [this](const QString& text, int percent) {
+        if (auto* bar = m_pm.FindControl<QProgressBar>(L"task_progress")) bar->setValue(percent);
+        SetTaskText(text);
+    };
+    return view;
+}
+
 void MainWindow::ListArchiveLevel() {
     if (!session_) return;
-    ShowRows(BuildArchiveLevel(session_->items, innerPrefix_, RowDescriber()));
+    if (!archiveTree_) archiveTree_ = std::make_unique<ArchiveTree>(session_->items, FileTypeName);
+    // The rows shown go before the new level is made, so that two large levels are never held at once.
+    allRows_.reset();
+    if (model_) model_->SetRows(nullptr);
+    ShowRows(archiveTree_->Level(innerPrefix_));
     const QString name = QFileInfo(QStringFromPath(session_->archivePath)).fileName();
     SetAddress(name + QLatin1Char('\\') + innerPrefix_, name + QStringLiteral(" - Pelk压缩"));
     UpdateStatusLine();
@@ -163,12 +178,14 @@ void MainWindow::ReadArchiveNamesAs(PelkArchive::NameEncoding choice) {
     if (Busy() || !ShowsArchive()) return;
     nameEncodingChoice_ = choice;
     session_->ReadNamesAs(choice);
+    archiveTree_.reset();  // the names it was made from changed
     // The level shown may be a folder whose name was read differently: then the top level is shown.
     if (!innerPrefix_.isEmpty() && !ArchiveHasFolder(session_->items, innerPrefix_)) innerPrefix_.clear();
     ListArchiveLevel();
 }
 
 void MainWindow::CloseArchive() {
+    archiveTree_.reset();
     session_.reset();
     innerPrefix_.clear();
     archivePassword_.clear();

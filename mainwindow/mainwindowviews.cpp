@@ -41,13 +41,23 @@ QAbstractItemView* MainWindow::ActiveView() const {
     return viewMode_ == ViewMode::Details ? static_cast<QAbstractItemView*>(detailsView_) : iconView_;
 }
 
-const std::vector<ListItem>& MainWindow::VisibleRows() const {
-    static const std::vector<ListItem> kNone;
-    return model_ ? model_->Rows() : kNone;
+std::vector<ListItem> MainWindow::VisibleRows() const {
+    std::vector<ListItem> rows;
+    for (int i = 0; i < VisibleRowCount(); ++i)
+        rows.push_back(*model_->Row(i));
+    return rows;
+}
+
+int MainWindow::VisibleRowCount() const {
+    return model_ ? model_->RowCount() : 0;
+}
+
+const ListItem* MainWindow::VisibleRow(int index) const {
+    return model_ ? model_->Row(index) : nullptr;
 }
 
 void MainWindow::ShowRows(std::vector<ListItem> rows) {
-    allRows_ = std::move(rows);
+    allRows_ = std::make_shared<const std::vector<ListItem>>(std::move(rows));
     ApplyFilter();
 }
 
@@ -65,15 +75,16 @@ void MainWindow::ApplySearchText() {
 }
 
 void MainWindow::ApplyFilter() {
-    std::vector<ListItem> visible;
-    if (filter_.isEmpty()) {
-        visible = allRows_;
-    } else {
-        for (const ListItem& row : allRows_) {
-            if (RowMatchesFilter(row, filter_)) visible.push_back(row);
+    if (!allRows_) allRows_ = std::make_shared<const std::vector<ListItem>>();
+    std::optional<std::vector<std::uint32_t>> shown;
+    if (!filter_.isEmpty()) {
+        shown.emplace();
+        RowFilter filter(filter_);
+        for (std::uint32_t i = 0; i < allRows_->size(); ++i) {
+            if (filter.Matches((*allRows_)[i])) shown->push_back(i);
         }
     }
-    if (model_) model_->SetRows(std::move(visible));
+    if (model_) model_->SetRows(allRows_, std::move(shown));
     UpdateStatusLine();
 }
 
@@ -151,12 +162,13 @@ void MainWindow::LayoutFileList() {
 }
 
 void MainWindow::UpdateStatusLine() {
-    const int visible = static_cast<int>(VisibleRows().size());
+    const int visible = VisibleRowCount();
     QString text = location_ == LocationKind::Archive ? QStringLiteral("您正在浏览压缩包")
                                                       : QStringLiteral("您正在浏览文件夹");
     text += QStringLiteral(" · ") + QString::number(visible) +
             (location_ == LocationKind::Computer ? QStringLiteral(" 个位置") : QStringLiteral(" 个项目"));
-    if (!filter_.isEmpty()) text += QStringLiteral(" (%1/%2)").arg(visible).arg(allRows_.size());
+    if (!filter_.isEmpty())
+        text += QStringLiteral(" (%1/%2)").arg(visible).arg(allRows_ ? allRows_->size() : 0);
     if (ShowsVolumeSet()) text += QStringLiteral(" · 分卷压缩包不支持添加或删除");
     if (ShowsArchive()) text += ProblemNote(session_->problems);
     if (!statusNote_.isEmpty()) text += QStringLiteral(" · ") + statusNote_;
@@ -225,10 +237,10 @@ std::optional<QString> MainWindow::SingleSelectedArchive() const {
 void MainWindow::SelectItemByPath(const QString& path) {
     auto* selection = detailsView_->selectionModel();
     selection->clearSelection();
-    const auto& rows = VisibleRows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].path.compare(path, Qt::CaseInsensitive) == 0 || SameFileObject(rows[i].path, path)) {
-            const QModelIndex index = model_->index(static_cast<int>(i), 0);
+    for (int i = 0; i < VisibleRowCount(); ++i) {
+        const ListItem& row = *model_->Row(i);
+        if (row.path.compare(path, Qt::CaseInsensitive) == 0 || SameFileObject(row.path, path)) {
+            const QModelIndex index = model_->index(i, 0);
             selection->setCurrentIndex(index,
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             ActiveView()->scrollTo(index);

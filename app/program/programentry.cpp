@@ -5,6 +5,7 @@
 #include "app/program/commandline.h"
 #include "app/program/programmodes.h"
 #include "platform/dui/paintmanager.h"
+#include "platform/system/localzone.h"
 #include "platform/system/temporaryoutputs.h"
 #include "platform/text/characterlocale.h"
 
@@ -12,6 +13,7 @@ int RunProgram(int argc, char** argv) {
     // Before any worker starts: an archive being written when the program is ended by a signal
     // leaves no temporary file behind.
     Platform::InstallTemporaryOutputCleanup();
+    Platform::ReadLocalZoneOnce();
     QApplication application(argc, argv);
     // After the toolkit, which sets the whole locale from the environment; before any window loads
     // the engine library, which converts byte names with the character locale.

@@ -132,4 +132,42 @@ TEST_F(OpenTest, NumberedNamesWithoutASet) {
         << "a lone .001 is tried as 7z and zip only";
 }
 
+// An opening that could not be watched or stopped left a large archive's window without progress
+// or a way out: the observer hears the handler's totals and the listed items, and stops the open.
+TEST_F(OpenTest, AnObserverHearsTheOpeningAndCanStopIt) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i)
+        names.push_back("f" + std::to_string(i) + ".txt");
+    MakeZipWithNames(dir / "many.zip", names);
+
+    std::vector<OpenProgress> reports;
+    ASSERT_TRUE(LoadedEngine()
+                    .Open(dir / "many.zip", session, L"",
+                          [&](const OpenProgress& progress) {
+                              reports.push_back(progress);
+                              return true;
+                          })
+                    .Ok());
+    ASSERT_EQ(session->items.size(), 5000u);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().totalItems, 5000u);
+    EXPECT_EQ(reports.front().listedItems, 0u) << "the listing reports before its first item";
+    EXPECT_GT(reports.back().listedItems, 0u);
+    for (size_t i = 1; i < reports.size(); ++i)
+        EXPECT_GE(reports[i].listedItems, reports[i - 1].listedItems);
+
+    const struct {
+        const char* name;
+        size_t stopAtReport;  // the report answered "stop"
+    } cases[] = {{"at the first report", 0}, {"while the items are listed", 1}};
+    for (const auto& c : cases) {
+        size_t heard = 0;
+        const ArchiveError error = LoadedEngine().Open(
+            dir / "many.zip", session, L"", [&](const OpenProgress&) { return heard++ < c.stopAtReport; });
+        EXPECT_EQ(error.code, ArchiveErrorCode::Cancelled) << c.name;
+        EXPECT_EQ(session, nullptr) << c.name;
+        EXPECT_EQ(heard, c.stopAtReport + 1) << c.name << ": nothing is heard after the stop";
+    }
+}
+
 }  // namespace

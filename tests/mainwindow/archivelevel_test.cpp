@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/archivetree.h"
 #include "mainwindow/rowordering.h"
 #include "tests/support/testsupport.h"
 
@@ -9,11 +10,9 @@ namespace {
 
 using PelkArchive::ArchiveItem;
 
-class PlainDescriber final : public LevelRowDescriber {
-public:
-    QString FileType(const QString&) const override { return QStringLiteral("文件"); }
-    QString Date(std::uint64_t time) const override { return time ? QString::number(time) : QString(); }
-};
+QString PlainType(const QString&) {
+    return QStringLiteral("文件");
+}
 
 std::vector<ArchiveItem> Items(std::initializer_list<std::pair<const wchar_t*, bool>> entries) {
     std::vector<ArchiveItem> items;
@@ -35,7 +34,7 @@ std::vector<std::string> Describe(const std::vector<ListItem>& rows) {
         const std::string index =
             row.archiveIndex == ListItem::kNoIndex ? "-" : std::to_string(row.archiveIndex);
         texts.push_back(row.name.toStdString() + (row.isFolder ? "/" : "") + ":" + index + ":" +
-                        row.modified.toStdString());
+                        (row.modified ? std::to_string(row.modified) : ""));
     }
     return texts;
 }
@@ -44,37 +43,60 @@ using Texts = std::vector<std::string>;
 
 TEST(ArchiveLevel, FoldersAreMadeUpFromPaths) {
     const auto items = Items({{L"a/b/c.txt", false}});
-    const PlainDescriber describe;
-    EXPECT_EQ(Describe(BuildArchiveLevel(items, "", describe)), Texts{"a/:-:"});
-    EXPECT_EQ(Describe(BuildArchiveLevel(items, "a/", describe)), Texts{"b/:-:"});
-    EXPECT_EQ(Describe(BuildArchiveLevel(items, "a/b/", describe)), Texts{"c.txt:0:1000"});
-    EXPECT_EQ(BuildArchiveLevel(items, "a/b/", describe)[0].innerPath, QStringLiteral("a/b/c.txt"));
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "", PlainType)), Texts{"a/:-:"});
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "a/", PlainType)), Texts{"b/:-:"});
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "a/b/", PlainType)), Texts{"c.txt:0:1000"});
+    EXPECT_EQ(BuildArchiveLevel(items, "a/b/", PlainType)[0].innerPath, QStringLiteral("a/b/c.txt"));
 }
 
 TEST(ArchiveLevel, StoredFolderItemsGiveTheirDateAndIndex) {
-    const PlainDescriber describe;
-    EXPECT_EQ(Describe(BuildArchiveLevel(Items({{L"a/", true}, {L"a/x.txt", false}}), "", describe)),
+    EXPECT_EQ(Describe(BuildArchiveLevel(Items({{L"a/", true}, {L"a/x.txt", false}}), "", PlainType)),
               Texts{"a/:0:1000"});
-    EXPECT_EQ(Describe(BuildArchiveLevel(Items({{L"a/x.txt", false}, {L"a", true}}), "", describe)),
+    EXPECT_EQ(Describe(BuildArchiveLevel(Items({{L"a/x.txt", false}, {L"a", true}}), "", PlainType)),
               Texts{"a/:1:1001"});
 }
 
 TEST(ArchiveLevel, BackslashesCaseAndExactPrefixes) {
-    const PlainDescriber describe;
     const auto items =
         Items({{L"docs\\x.txt", false}, {L"Docs/y.txt", false}, {L"B.txt", false}, {L"a.txt", false}});
-    EXPECT_EQ(Describe(BuildArchiveLevel(items, "", describe)),
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "", PlainType)),
               (Texts{"docs/:-:", "a.txt:3:1003", "B.txt:2:1002"}))
         << "Docs and docs merge into one folder row, named as first seen; folders first, names ignoring case";
-    EXPECT_EQ(Describe(BuildArchiveLevel(items, "docs/", describe)), Texts{"x.txt:0:1000"})
+    EXPECT_EQ(Describe(BuildArchiveLevel(items, "docs/", PlainType)), Texts{"x.txt:0:1000"})
         << "the level docs/ does not show Docs/y.txt";
+}
+
+// The window lists every level from one tree made in one pass: each level must list what walking
+// all items for it listed, for any order of the items.
+TEST(ArchiveTree, OneTreeListsEveryLevel) {
+    const auto items = Items({{L"b/x.txt", false},
+                              {L"a/", true},
+                              {L"B\\y.txt", false},
+                              {L"a//deep/z.txt", false},
+                              {L"a/deep/", false},
+                              {L"b/x.txt/", false},
+                              {L"b", true},
+                              {L"/top.txt", false},
+                              {L"b/B/", true},
+                              {L"//", false}});
+    const ArchiveTree tree(items, PlainType);
+    EXPECT_EQ(Describe(tree.Level("")), (Texts{"a/:1:1001", "b/:6:1006", "top.txt:7:1007"}))
+        << "b and B are one row with the last folder item of either name";
+    EXPECT_EQ(Describe(tree.Level("a/")), Texts{"deep/:-:"}) << "an empty component is skipped";
+    EXPECT_EQ(Describe(tree.Level("a/deep/")), Texts{"z.txt:3:1003"});
+    EXPECT_EQ(Describe(tree.Level("b/")), (Texts{"B/:8:1008", "x.txt/:-:", "x.txt:0:1000"}))
+        << "a path ending in a separator names a folder, beside the file of that name";
+    EXPECT_EQ(Describe(tree.Level("B/")), Texts{"y.txt:2:1002"}) << "levels are exact names";
+    EXPECT_TRUE(tree.Level("c/").empty());
+    EXPECT_TRUE(tree.Level("a/deep/z.txt/").empty());
+    EXPECT_EQ(tree.Level("b/")[0].innerPath, QStringLiteral("b/B/"));
+    EXPECT_EQ(tree.Level("b/")[2].innerPath, QStringLiteral("b/x.txt"));
 }
 
 TEST(ArchiveLevel, AFolderRowStandsForEverythingBelowIt) {
     const auto items =
         Items({{L"a/", true}, {L"a/b/c.txt", false}, {L"ab.txt", false}, {L"a\\d.txt", false}});
-    const PlainDescriber describe;
-    const auto rows = BuildArchiveLevel(items, "", describe);
+    const auto rows = BuildArchiveLevel(items, "", PlainType);
     const ListItem* folder = &rows[0];
     ASSERT_EQ(folder->name, QStringLiteral("a"));
     ListItem file;
@@ -124,7 +146,7 @@ TEST(RowOrdering, FoldersFirstThenNamesIgnoringCase) {
     row.path = "/data/TXT/Photo.JPG";
     EXPECT_TRUE(RowMatchesFilter(row, "jpg"));
     EXPECT_FALSE(RowMatchesFilter(row, "txt")) << "only the last component of the path takes part";
-    row.crc = "0A1B2C3D";
+    row.crc = 0x0A1B2C3D;
     EXPECT_TRUE(RowMatchesFilter(row, "a1b"));
 }
 

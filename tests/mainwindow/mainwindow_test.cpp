@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "dialogs/taskmessages.h"
 #include "engine/newarchiveformat.h"
 #include "mainwindow/locationpopup.h"
+#include "mainwindow/openingprogress.h"
 #include "platform/dui/elidedtext.h"
 #include "tests/support/dialoganswers.h"
 #include "tests/support/fixtures.h"
@@ -180,6 +182,61 @@ TEST_F(MainWindowTest, BrowsesArchiveLevels) {
 
     main.OpenArchive(Q(dir / "files"), L"");
     EXPECT_EQ(main.CurrentFolder(), Q(dir / "files")) << "a folder path is listed";
+}
+
+// An archive that takes long to open left the window unpainted, without progress and without a way
+// out: past the delay (0 here) the task panel shows how far the listing has come, and its cancel
+// button stops the opening, which leaves the window where it was without a message.
+TEST_F(MainWindowTest, AnOpeningArchiveShowsProgressAndCanBeCancelled) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i)
+        names.push_back("f" + std::to_string(i) + ".txt");
+    MakeZipWithNames(dir / "many.zip", names);
+    MainWindow& main = Open();
+    main.NavigateToFolder(Q(dir / "files"));
+    main.SetOpeningPanelDelay(0);
+    MessageBoxRecorder boxes;
+
+    bool panelShown = false;
+    QString shownText;
+    QTimer::singleShot(0, main.Widget(), [&] {  // runs inside the opening, when it first handles events
+        panelShown = Find(main.Widget(), "task_panel")->isVisible();
+        shownText = Text("task_text");
+        Click("up");  // the window cannot be changed under the opening
+        Click("cancel_task");
+    });
+    main.OpenArchive(Q(dir / "many.zip"), L"");
+    EXPECT_TRUE(panelShown);
+    EXPECT_TRUE(shownText.startsWith(QStringLiteral("正在打开 many.zip · "))) << shownText.toStdString();
+    EXPECT_EQ(main.Location(), LocationKind::Folder);
+    EXPECT_EQ(main.CurrentFolder(), Q(dir / "files"));
+    EXPECT_EQ(main.Session(), nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancelled opening is not an error";
+    EXPECT_FALSE(Find(main.Widget(), "task_panel")->isVisible());
+    EXPECT_TRUE(Enabled("add")) << "the toolbar is back";
+
+    // Without a cancel the panel goes once the archive is listed.
+    main.OpenArchive(Q(dir / "many.zip"), L"");
+    ASSERT_EQ(main.Location(), LocationKind::Archive);
+    EXPECT_EQ(main.VisibleRowCount(), 5000);
+    EXPECT_FALSE(Find(main.Widget(), "task_panel")->isVisible());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(OpeningProgress, TextsAndPercentFollowTheReports) {
+    PelkArchive::OpenProgress progress;
+    EXPECT_EQ(OpeningProgress::Text("a.zip", progress), QStringLiteral("正在打开 a.zip · 正在读取目录"));
+    EXPECT_EQ(OpeningProgress::Percent(progress), 0);
+    progress.totalFiles = 1000000;
+    progress.completedFiles = 250000;
+    EXPECT_EQ(OpeningProgress::Text("a.zip", progress),
+              QStringLiteral("正在打开 a.zip · 已读取 250,000 / 1,000,000 个项目"));
+    EXPECT_EQ(OpeningProgress::Percent(progress), 12) << "reading the headers is the first half";
+    progress.totalItems = 1000000;
+    progress.listedItems = 500000;
+    EXPECT_EQ(OpeningProgress::Text("a.zip", progress),
+              QStringLiteral("正在打开 a.zip · 已列出 500,000 / 1,000,000 个项目"));
+    EXPECT_EQ(OpeningProgress::Percent(progress), 75);
 }
 
 // A damaged archive opened as if it were sound: the status line says what the library found, and

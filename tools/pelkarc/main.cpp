@@ -6,6 +6,7 @@
 
 #include "engine/archiveengine.h"
 #include "engine/errormapping.h"
+#include "platform/system/localzone.h"
 #include "platform/system/temporaryoutputs.h"
 #include "platform/text/characterlocale.h"
 #include "platform/text/utf.h"
@@ -27,6 +28,7 @@ int Report(const PelkArchive::ArchiveError& error) {
 
 int main(int argc, char** argv) {
     Platform::UseUtf8CharacterLocale();  // before the engine library converts any name
+    Platform::ReadLocalZoneOnce();       // before it converts any item's time
     // An interrupted create, add or delete leaves no temporary archive behind.
     Platform::InstallTemporaryOutputCleanup();
     std::string problem;
