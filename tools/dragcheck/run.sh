@@ -63,6 +63,13 @@ start_window() {
         "$BIN/$PROGRAM" "$archive" >"$WORK/$name.log" 2>&1 &
     PIDS+=($!)
 }
+# A new source window, found by its title pattern, at the screen's top left.
+start_source() {
+    start_window "$1" "$2" "$3"
+    SOURCE=$(xdotool search --sync --name "$4" | head -1)
+    xdotool windowmove --sync "$SOURCE" 0 0
+    sleep 1
+}
 start_window one "$WORK/source.7z" 0
 start_window two "$WORK/target.7z" 1
 SOURCE=$(xdotool search --sync --name '^source\.7z' | head -1)
@@ -111,10 +118,7 @@ wait_for_entry '文档/图片/photo.bin' || fail "target.7z did not receive the 
 # Large icons start drags too: a new source window in that mode drags its second item.
 kill "${PIDS[1]}"
 wait "${PIDS[1]}" 2>/dev/null || true
-start_window three "$WORK/source.7z" 2
-SOURCE=$(xdotool search --sync --name '^source\.7z' | head -1)
-xdotool windowmove --sync "$SOURCE" 0 0
-sleep 1
+start_source three "$WORK/source.7z" 2 '^source\.7z'
 drag_to_target 277 150
 xdotool mouseup 1
 wait_for_entry '清单.txt' || fail "target.7z did not receive the item dragged from large icons"
@@ -126,8 +130,9 @@ diff -r "$WORK/src" "$WORK/out" -x readme.txt || fail "the dragged rows arrived 
 ls -d "$WORK"/tmp/PelkCompressDrag/*/文档 >/dev/null 2>&1 || fail "no drag folder holds the dragged folder"
 
 # A target that gives up. The other window waits 5 seconds for the files of a drop; the source, the
-# program's test build for this check, holds its extraction 6.5 seconds (standing in for a big item). The folder the user opens
-# goes to a stand-in for the desktop's opener, which writes down what it was given.
+# program's test build for this check, holds its extraction 6.5 seconds (standing in for a big
+# item). The folder the user opens goes to a stand-in for the desktop's opener, which writes down
+# what it was given.
 mkdir -p "$WORK/slow" "$WORK/opener"
 head -c 3000000 /dev/urandom >"$WORK/slow/大文件.bin"
 (cd "$WORK/slow" && 7zz a -bso0 -bsp0 ../slow.7z 大文件.bin)
@@ -137,10 +142,7 @@ kill "${PIDS[-1]}"
 wait "${PIDS[-1]}" 2>/dev/null || true
 WINDOW_ENV=(PATH="$WORK/opener:$PATH" XDG_CURRENT_DESKTOP=)
 PROGRAM=PelkCompressDragCheck
-start_window four "$WORK/slow.7z" 0
-SOURCE=$(xdotool search --sync --name '^slow\.7z' | head -1)
-xdotool windowmove --sync "$SOURCE" 0 0
-sleep 1
+start_source four "$WORK/slow.7z" 0 '^slow\.7z'
 drag_to_target 200 175
 xdotool mouseup 1
 # Polls for a window named by the pattern, for at most $2 tenths of a second.
