@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
         items = session->items.size();
         // The same recovery again, from the names as the library gave them.
         session->ReadNamesAs(PelkArchive::NameEncoding::Utf8);
-        std::vector<PelkArchive::ArchiveItem> copy = session->items;
+        PelkArchive::ItemList copy(
+            std::vector<PelkArchive::ArchiveItem>(session->items.begin(), session->items.end()));
         const auto recoveryStart = Clock::now();
         const double recoveryStartTime = ThreadSeconds();
         PelkArchive::LegacyNames names;

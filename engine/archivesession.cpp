@@ -6,7 +6,10 @@
 
 namespace PelkArchive {
 
-ArchiveSession::ArchiveSession() : handles_(std::make_unique<SessionHandles>()) {}
+ArchiveSession::ArchiveSession()
+    : itemsOwner_(std::make_shared<ItemList>()),
+      items(*itemsOwner_),
+      handles_(std::make_unique<SessionHandles>()) {}
 
 ArchiveSession::~ArchiveSession() = default;
 
@@ -16,11 +19,15 @@ ArchiveFormat ArchiveSession::UpdateFormat() const {
 
 EncryptionMethod ArchiveSession::UpdateEncryption() const {
     if (!namesEncrypted && !HasEncryptedItems({})) return EncryptionMethod::None;
-    const bool zipCrypto =
-        UpdateFormat() == ArchiveFormat::Zip &&
-        std::any_of(items.begin(), items.end(), [](const ArchiveItem& item) {
-            return item.isEncrypted && item.method.find(L"ZipCrypto") != std::wstring::npos;
-        });
+    const bool zipCrypto = UpdateFormat() == ArchiveFormat::Zip && [&] {
+        for (size_t position = 0; position < items.size(); ++position) {
+            const ItemRecord& record = items.Record(position);
+            if (record.isEncrypted &&
+                items.MethodText(record.method).find(L"ZipCrypto") != std::wstring::npos)
+                return true;
+        }
+        return false;
+    }();
     return zipCrypto ? EncryptionMethod::ZipCrypto : EncryptionMethod::Aes256;
 }
 
@@ -29,11 +36,13 @@ void ArchiveSession::ReadNamesAs(NameEncoding choice) {
 }
 
 bool ArchiveSession::HasEncryptedItems(const std::vector<std::uint32_t>& indices) const {
-    return std::any_of(items.begin(), items.end(), [&](const ArchiveItem& item) {
+    for (size_t position = 0; position < items.size(); ++position) {
+        const ItemRecord& item = items.Record(position);
         const bool listed =
             indices.empty() || std::find(indices.begin(), indices.end(), item.index) != indices.end();
-        return listed && item.isEncrypted;
-    });
+        if (listed && item.isEncrypted) return true;
+    }
+    return false;
 }
 
 void SessionHandles::Close() {

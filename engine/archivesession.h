@@ -11,6 +11,7 @@
 
 #include "engine/archiveproblems.h"
 #include "engine/archivetypes.h"
+#include "engine/itemlist.h"
 #include "engine/legacynames.h"
 #include "engine/nameencoding.h"
 
@@ -19,6 +20,10 @@ namespace PelkArchive {
 struct SessionHandles;
 
 class ArchiveSession {
+    // First, so that `items` below can refer to it: a caller may share the item list beyond the
+    // session's life (SharedItems).
+    std::shared_ptr<ItemList> itemsOwner_;
+
 public:
     ArchiveSession();
     ~ArchiveSession();
@@ -29,7 +34,7 @@ public:
     std::wstring formatName;
     bool canUpdate = false;  // false for read-only formats and for archives reached through "split"
     std::wstring password;
-    std::vector<ArchiveItem> items;
+    ItemList& items;
     // The handler needed the password just to list the items: the names themselves are encrypted.
     bool namesEncrypted = false;
     // What the library reported about the archive as a whole when it was opened. The archive still
@@ -53,6 +58,10 @@ public:
     // ZipCrypto when the encrypted items of a ZIP name it, AES-256 for any other encrypted archive,
     // None when nothing is encrypted.
     EncryptionMethod UpdateEncryption() const;
+
+    // The item list, kept alive for as long as the caller holds it, also after the session is
+    // closed; ReadNamesAs still changes its paths in place.
+    std::shared_ptr<const ItemList> SharedItems() const { return itemsOwner_; }
 
     // True when any listed item (any item at all for an empty list) is encrypted.
     bool HasEncryptedItems(const std::vector<std::uint32_t>& indices) const;

@@ -39,9 +39,8 @@ size_t Depth(const std::filesystem::path& path) {
 
 }  // namespace
 
-ExtractCallback::ExtractCallback(IInArchive* archive, const std::vector<ArchiveItem>& items,
-                                 ExtractOptions options, CancellationToken token, TaskCallbacks callbacks,
-                                 bool testMode)
+ExtractCallback::ExtractCallback(IInArchive* archive, const ItemList& items, ExtractOptions options,
+                                 CancellationToken token, TaskCallbacks callbacks, bool testMode)
     : archive_(archive),
       items_(items),
       options_(std::move(options)),
@@ -83,12 +82,12 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** outStrea
 
 HRESULT ExtractCallback::GetStreamBody(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) {
     DiscardOutput();  // the previous item never got its result: it is not kept
-    current_ = nullptr;
+    current_.reset();
     resultGiven_ = false;
     outputPath_.clear();
     if (token_.IsCancelled()) return E_ABORT;
     if (index >= items_.size()) return E_INVALIDARG;
-    current_ = &items_[index];
+    current_ = items_[index];
     if (askExtractMode != AskMode::kExtract || testMode_) return S_OK;
 
     const std::wstring& itemPath = current_->path;

@@ -38,11 +38,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "engine/archivetypes.h"
 #include "engine/cancellationtoken.h"
 #include "engine/extractreport.h"
+#include "engine/itemlist.h"
 #include "engine/myunknown.h"
 #include "engine/outfilestream.h"
 #include "engine/sevenzipinterfaces.h"
@@ -57,7 +59,7 @@ class ExtractCallback final : public CMyUnknownImp,
 public:
     // Outside test mode this creates the destination folder and resolves it to the root every output
     // path must stay under; throws std::filesystem::filesystem_error when that fails.
-    ExtractCallback(IInArchive* archive, const std::vector<ArchiveItem>& items, ExtractOptions options,
+    ExtractCallback(IInArchive* archive, const ItemList& items, ExtractOptions options,
                     CancellationToken token, TaskCallbacks callbacks, bool testMode);
 
     // Call once the library's Extract has returned: removes an output the library left unfinished
@@ -111,7 +113,7 @@ private:
     void Record(ArchiveError error);
 
     Com::ComPtr<IInArchive> archive_;
-    const std::vector<ArchiveItem>& items_;
+    const ItemList& items_;
     ExtractOptions options_;
     CancellationToken token_;
     TaskCallbacks callbacks_;
@@ -121,10 +123,10 @@ private:
     std::filesystem::path droppedRoot_;
     Platform::NoFollowFolderTree tree_;  // declared before staged_: it holds staged_'s folder open
     UInt64 total_ = 0;
-    const ArchiveItem* current_ = nullptr;
-    bool resultGiven_ = false;          // the library gave the current item its result
-    DWORD attributes_ = 0;              // the current item's, with its POSIX property folded in
-    std::filesystem::path outputPath_;  // the current file's full path, for questions and messages
+    std::optional<ArchiveItem> current_;  // the item being extracted
+    bool resultGiven_ = false;            // the library gave the current item its result
+    DWORD attributes_ = 0;                // the current item's, with its POSIX property folded in
+    std::filesystem::path outputPath_;    // the current file's full path, for questions and messages
     Platform::StagedFile staged_;
     Com::ComPtr<COutFileStream> output_;
     bool overwriteAll_ = false;

@@ -77,8 +77,7 @@ std::filesystem::path RelativeOutputPath(std::wstring_view itemPath) {
     return relative;
 }
 
-std::filesystem::path DoubledRootFolder(const std::filesystem::path& archive,
-                                        const std::vector<ArchiveItem>& items,
+std::filesystem::path DoubledRootFolder(const std::filesystem::path& archive, const ItemList& items,
                                         const std::filesystem::path& destination) {
     const std::filesystem::path name = Platform::ArchiveFolderName(archive);
     auto target = destination.lexically_normal();

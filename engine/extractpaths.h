@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/archivetypes.h"
+#include "engine/itemlist.h"
 
 namespace PelkArchive {
 
@@ -42,8 +43,7 @@ std::filesystem::path RelativeOutputPath(std::wstring_view itemPath);
 // (photos.zip and photos.7z.001 -> photos) are one name, compared exactly as the file systems here
 // compare names. Empty otherwise (also when the only root item of that name is a file, and when the
 // destination is the folder the archive lies in).
-std::filesystem::path DoubledRootFolder(const std::filesystem::path& archive,
-                                        const std::vector<ArchiveItem>& items,
+std::filesystem::path DoubledRootFolder(const std::filesystem::path& archive, const ItemList& items,
                                         const std::filesystem::path& destination);
 
 // PATH below the destination without its first component when that is `dropped`; PATH itself when

@@ -43,32 +43,31 @@ bool StoresByteNames(std::wstring_view formatName) {
            std::end(kByteNameFormats);
 }
 
-void LegacyNames::Collect(std::wstring_view formatName, IInArchive* handler,
-                          const std::vector<ArchiveItem>& items) {
+void LegacyNames::Collect(std::wstring_view formatName, IInArchive* handler, const ItemList& items) {
     indices_.clear();
     bytes_.clear();
     if (!StoresByteNames(formatName)) return;
     for (std::uint32_t position = 0; position < items.size(); ++position) {
-        const ArchiveItem& item = items[position];
-        if (!HoldsUndecodedBytes(item.path) || FlaggedUtf8(handler, item.index)) continue;
+        const std::string_view text = items.PathText(position);
+        if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; })) continue;  // ASCII
+        const std::wstring path = ItemList::WideFromItemText(text);
+        if (!HoldsUndecodedBytes(path) || FlaggedUtf8(handler, items.Record(position).index)) continue;
         indices_.push_back(position);
-        bytes_ += Platform::Utf8FromWide(item.path);
+        bytes_ += Platform::Utf8FromWide(path);
         bytes_ += '\0';
     }
 }
 
-NameEncoding LegacyNames::Apply(NameEncoding choice, std::string_view language,
-                                std::vector<ArchiveItem>& items) const {
+NameEncoding LegacyNames::Apply(NameEncoding choice, std::string_view language, ItemList& items) const {
     if (Empty()) return NameEncoding::Utf8;
     std::wstring decoded;
     const NameEncoding used =
         choice == NameEncoding::Automatic ? ChooseNameEncoding(bytes_, language, decoded) : choice;
-    // Each name goes into the storage of the one it replaces.
     if (!decoded.empty()) {
         std::wstring_view rest = decoded;
         for (std::uint32_t index : indices_) {
             const size_t end = rest.find(L'\0');
-            items[index].path.assign(rest.substr(0, end));
+            items.SetPath(index, rest.substr(0, end));
             rest.remove_prefix(end + 1);
         }
         return used;
@@ -76,9 +75,11 @@ NameEncoding LegacyNames::Apply(NameEncoding choice, std::string_view language,
     // Read as UTF-8 the bytes come out as the library gave them: it decodes the same way.
     ByteNameDecoder decoder(used);
     std::string_view rest = bytes_;
+    std::wstring path;
     for (std::uint32_t index : indices_) {
         const size_t end = rest.find('\0');
-        decoder.DecodeKeepingBytes(rest.substr(0, end), items[index].path);
+        decoder.DecodeKeepingBytes(rest.substr(0, end), path);
+        items.SetPath(index, path);
         rest.remove_prefix(end + 1);
     }
     return used;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/archivetypes.h"
+#include "engine/itemlist.h"
 #include "engine/nameencoding.h"
 
 namespace PelkArchive {
@@ -26,13 +27,13 @@ public:
     // Takes the names of `items` that hold U+EF80..U+EFFF (bytes the library could not decode) and
     // recovers their bytes; `formatName` is the handler's name as the library spells it, `handler`
     // answers the ZIP flag. Names without such characters cost one scan.
-    void Collect(std::wstring_view formatName, IInArchive* handler, const std::vector<ArchiveItem>& items);
+    void Collect(std::wstring_view formatName, IInArchive* handler, const ItemList& items);
     bool Empty() const { return indices_.empty(); }
 
     // Writes the collected names read with `choice` into `items` and returns the encoding used:
     // Automatic chooses for `language`; a named encoding decodes what it can and keeps the other
     // bytes as U+EF00 + byte; Utf8 (also the outcome when nothing fits) gives back the library's names.
-    NameEncoding Apply(NameEncoding choice, std::string_view language, std::vector<ArchiveItem>& items) const;
+    NameEncoding Apply(NameEncoding choice, std::string_view language, ItemList& items) const;
 
 private:
     std::vector<std::uint32_t> indices_;  // positions in the item list

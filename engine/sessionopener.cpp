@@ -280,18 +280,20 @@ ArchiveError SessionOpener::ReadItems(ArchiveSession& session, const ItemDefault
     UInt32 count = 0;
     if (archive->GetNumberOfItems(&count) != S_OK)
         return {ArchiveErrorCode::NotArchive, 0, L"Cannot enumerate archive"};
-    session.items.resize(count);
+    session.items.reserve(count);
     progress.totalItems = count;
+    ArchiveItem item;
     for (UInt32 index = 0; index < count; ++index) {
         if (observer && index % kItemsPerReport == 0) {
             progress.listedItems = index;
             if (!observer(progress)) return kOpeningCancelled;
         }
-        ArchiveItem& item = session.items[index];
+        item = ArchiveItem();
         ReadItem(archive, index, item);
         // What the archive does not store, its file supplies, as the library's command line does.
         if (item.path.empty()) item.path = defaults.unnamedPath.empty() ? L"[Content]" : defaults.unnamedPath;
         if (item.modified == 0) item.modified = defaults.modified;
+        session.items.push_back(item);
     }
     return {};
 }

@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <set>
+#include <string>
+#include <string_view>
 
 #include "app/pathtext.h"
 #include "engine/volumenames.h"
@@ -11,47 +12,57 @@
 
 namespace {
 
-// "\" becomes "/" and leading "/" characters go.
-QString NormalisedItemPath(const std::wstring& path) {
-    QString normalised = QString::fromStdWString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    int start = 0;
-    while (start < normalised.size() && normalised[start] == QLatin1Char('/'))
-        ++start;
-    return normalised.mid(start);
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
 }
 
-// Whether an item path (normalised) is `folder` (normalised, not empty) or lies below it.
-bool IsAtOrBelow(const QString& path, const QString& folder) {
-    return path.startsWith(folder) &&
-           (path.size() == folder.size() || path[folder.size()] == QLatin1Char('/'));
+// Whether an item path (the item list's text) is `folder` (normalised, in the same text form, not
+// empty) or lies below it, reading "\" as "/" and leaving out leading separators.
+bool IsAtOrBelow(std::string_view path, std::string_view folder) {
+    while (!path.empty() && IsSeparator(path.front()))
+        path.remove_prefix(1);
+    if (path.size() < folder.size()) return false;
+    for (size_t i = 0; i < folder.size(); ++i) {
+        if ((path[i] == '\\' ? '/' : path[i]) != folder[i]) return false;
+    }
+    return path.size() == folder.size() || IsSeparator(path[folder.size()]);
+}
+
+std::string ItemText(const QString& text) {
+    return PelkArchive::ItemList::ItemTextFromWide(text.toStdWString());
 }
 
 }  // namespace
 
-std::vector<ListItem> BuildArchiveLevel(const std::vector<PelkArchive::ArchiveItem>& items,
-                                        const QString& innerPrefix,
+std::vector<ListItem> BuildArchiveLevel(const PelkArchive::ItemList& items, const QString& innerPrefix,
                                         const std::function<QString(const QString& name)>& fileType) {
-    return ArchiveTree(items, fileType).Level(innerPrefix);
+    // A tree of its own needs items it shares: borrowed here, for this call only.
+    const std::shared_ptr<const PelkArchive::ItemList> borrowed(&items, [](const PelkArchive::ItemList*) {});
+    return AllRows(*ArchiveTree::Make(borrowed, fileType)->Level(innerPrefix));
 }
 
-std::vector<std::uint32_t> ArchiveIndicesForRows(const std::vector<const ListItem*>& rows,
-                                                 const std::vector<PelkArchive::ArchiveItem>& items) {
-    std::set<std::uint32_t> indices;
-    std::vector<QString> folders;
-    for (const ListItem* row : rows) {
-        if (row->archiveIndex != ListItem::kNoIndex) indices.insert(row->archiveIndex);
-        if (!row->isFolder || row->innerPath.isEmpty()) continue;
-        folders.push_back(NormalisedFolderPath(row->innerPath));
+std::vector<std::uint32_t> ArchiveIndicesForRows(const RowSource& rows, const std::vector<size_t>& positions,
+                                                 const PelkArchive::ItemList& items) {
+    std::vector<std::uint32_t> indices;
+    std::vector<std::string> folders;
+    for (const size_t position : positions) {
+        if (const std::uint32_t index = rows.ArchiveIndex(position); index != ListItem::kNoIndex)
+            indices.push_back(index);
+        if (!rows.IsFolder(position)) continue;
+        const ListItem row = rows.Row(position);
+        if (!row.innerPath.isEmpty()) folders.push_back(ItemText(NormalisedFolderPath(row.innerPath)));
     }
     if (!folders.empty()) {
-        for (const auto& item : items) {
-            const QString path = NormalisedItemPath(item.path);
+        for (size_t position = 0; position < items.size(); ++position) {
+            const std::string_view path = items.PathText(position);
             if (std::any_of(folders.begin(), folders.end(),
-                            [&](const QString& folder) { return IsAtOrBelow(path, folder); }))
-                indices.insert(item.index);
+                            [&](const std::string& folder) { return IsAtOrBelow(path, folder); }))
+                indices.push_back(items.Record(position).index);
         }
     }
-    return {indices.begin(), indices.end()};
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
 }
 
 QString NormalisedFolderPath(QString path) {
@@ -65,12 +76,13 @@ QString NormalisedFolderPath(QString path) {
     return path.mid(start, end - start);
 }
 
-bool ArchiveHasFolder(const std::vector<PelkArchive::ArchiveItem>& items, const QString& folder) {
-    const QString wanted = NormalisedFolderPath(folder);
-    if (wanted.isEmpty()) return true;
-    return std::any_of(items.begin(), items.end(), [&](const PelkArchive::ArchiveItem& item) {
-        return IsAtOrBelow(NormalisedItemPath(item.path), wanted);
-    });
+bool ArchiveHasFolder(const PelkArchive::ItemList& items, const QString& folder) {
+    const std::string wanted = ItemText(NormalisedFolderPath(folder));
+    if (wanted.empty()) return true;
+    for (size_t position = 0; position < items.size(); ++position) {
+        if (IsAtOrBelow(items.PathText(position), wanted)) return true;
+    }
+    return false;
 }
 
 QString ParentLevel(const QString& innerPrefix) {

@@ -7,19 +7,19 @@
 #include <functional>
 #include <vector>
 
-#include "engine/archivetypes.h"
+#include "engine/itemlist.h"
 #include "mainwindow/listitem.h"
+#include "mainwindow/rowsource.h"
 
 // The rows of level `innerPrefix` ("" for the root, else "a/b/"), as ArchiveTree lists them; for a
 // single level (the window keeps the tree of its archive).
-std::vector<ListItem> BuildArchiveLevel(const std::vector<PelkArchive::ArchiveItem>& items,
-                                        const QString& innerPrefix,
+std::vector<ListItem> BuildArchiveLevel(const PelkArchive::ItemList& items, const QString& innerPrefix,
                                         const std::function<QString(const QString& name)>& fileType);
 
-// The indices of the selected rows' items, a folder row standing for its own item and everything
-// below it; ascending, each once.
-std::vector<std::uint32_t> ArchiveIndicesForRows(const std::vector<const ListItem*>& rows,
-                                                 const std::vector<PelkArchive::ArchiveItem>& items);
+// The indices of the items the rows at `positions` of `rows` stand for, a folder row standing for
+// its own item and everything below it; ascending, each once. Only folder rows are made.
+std::vector<std::uint32_t> ArchiveIndicesForRows(const RowSource& rows, const std::vector<size_t>& positions,
+                                                 const PelkArchive::ItemList& items);
 
 // A folder path inside an archive in one form: "\" becomes "/", leading and trailing "/" go
 // ("\docs\img\" and "docs/img/" both give "docs/img").
@@ -27,7 +27,7 @@ QString NormalisedFolderPath(QString path);
 
 // Whether `folder` (any form above; empty for the root) still names a folder of the archive: some
 // item is that folder or lies below it (exact comparison).
-bool ArchiveHasFolder(const std::vector<PelkArchive::ArchiveItem>& items, const QString& folder);
+bool ArchiveHasFolder(const PelkArchive::ItemList& items, const QString& folder);
 
 // The level above `innerPrefix`: "a/b/" gives "a/", "a/" gives "".
 QString ParentLevel(const QString& innerPrefix);

@@ -1,24 +1,32 @@
 #include "mainwindow/archivetree.h"
 
 #include <QHash>
+#include <algorithm>
 
 #include "mainwindow/rowordering.h"
 
+using PelkArchive::ItemList;
+using PelkArchive::ItemRecord;
+
 namespace {
 
-bool IsSeparator(wchar_t c) {
-    return c == L'/' || c == L'\\';
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // An item path taken apart at its last component: the text before it and its name. A path that
 // ends with separators names a folder.
 struct PathParts {
-    std::wstring_view parentText;
-    std::wstring_view name;
+    std::string_view parentText;
+    std::string_view name;
     bool trailingSeparator = false;
 };
 
-PathParts SplitPath(std::wstring_view path) {
+PathParts SplitPath(std::string_view path) {
     size_t end = path.size();
     while (end > 0 && IsSeparator(path[end - 1]))
         --end;
@@ -28,32 +36,120 @@ PathParts SplitPath(std::wstring_view path) {
     return {path.substr(0, start), path.substr(start, end - start), end < path.size()};
 }
 
-QString FromView(std::wstring_view text) {
-    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::wstring_view ExtensionOf(std::wstring_view name) {
-    const size_t dot = name.rfind(L'.');
-    return dot == std::wstring_view::npos || dot == 0 ? std::wstring_view() : name.substr(dot + 1);
+std::string_view ExtensionOf(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot + 1);
 }
 
 }  // namespace
 
-ArchiveTree::ArchiveTree(const std::vector<PelkArchive::ArchiveItem>& items, FileTypeOf fileType)
-    : items_(items), fileType_(std::move(fileType)) {
+QString QStringFromItemText(std::string_view text) {
+    if (IsAscii(text)) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdWString(ItemList::WideFromItemText(text));
+}
+
+std::string_view ItemName(std::string_view path) {
+    return SplitPath(path).name;
+}
+
+// As NameLess on the rows' names (mainwindow/rowordering.cpp): answered from the bytes where the
+// names differ in ASCII characters before any other, else by the QString comparison.
+bool ItemNameLess(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[i]);
+        if (p >= 0x80 || q >= 0x80)
+            return QString::compare(QStringFromItemText(a), QStringFromItemText(b), Qt::CaseInsensitive) < 0;
+        if (p >= 'A' && p <= 'Z') p += 'a' - 'A';
+        if (q >= 'A' && q <= 'Z') q += 'a' - 'A';
+        if (p != q) return p < q;
+    }
+    return a.size() < b.size();
+}
+
+// A level: its folder rows made when it is listed, its files as positions in the item list.
+class ArchiveTree::LevelRows : public RowSource {
+public:
+    LevelRows(std::shared_ptr<const ArchiveTree> tree, QString prefix, std::vector<ListItem> folders,
+              std::vector<std::uint32_t> files)
+        : tree_(std::move(tree)),
+          prefix_(std::move(prefix)),
+          folders_(std::move(folders)),
+          files_(std::move(files)) {}
+
+    size_t Count() const override { return folders_.size() + files_.size(); }
+
+    ListItem Row(size_t position) const override {
+        if (position < folders_.size()) return folders_[position];
+        const std::uint32_t item = files_[position - folders_.size()];
+        const ItemRecord& record = tree_->items_->Record(item);
+        const std::string_view name = ItemName(tree_->items_->PathText(item));
+        ListItem row;
+        row.name = QStringFromItemText(name);
+        row.type = tree_->TypeOf(name);
+        row.modified = record.modified;
+        row.method = tree_->MethodOf(record.method);
+        row.crc = record.crc;
+        row.size = record.size;
+        row.packedSize = record.packedSize;
+        row.archiveIndex = record.index;
+        row.innerPath = prefix_ + row.name;
+        return row;
+    }
+
+    bool IsFolder(size_t position) const override { return position < folders_.size(); }
+    std::uint32_t ArchiveIndex(size_t position) const override {
+        if (position < folders_.size()) return folders_[position].archiveIndex;
+        return tree_->items_->Record(files_[position - folders_.size()]).index;
+    }
+    bool IsArchiveRow(size_t) const override { return true; }
+
+    // The name goes into one buffer used for every row, so a search of a million rows allocates
+    // nothing per row.
+    bool Passes(size_t position, RowFilter& filter) const override {
+        if (position < folders_.size()) return filter.Matches(folders_[position]);
+        const std::uint32_t item = files_[position - folders_.size()];
+        const ItemRecord& record = tree_->items_->Record(item);
+        const std::string_view name = ItemName(tree_->items_->PathText(item));
+        if (IsAscii(name)) {
+            name_.resize(static_cast<qsizetype>(name.size()));
+            QChar* out = name_.data();
+            for (const char c : name)
+                *out++ = QLatin1Char(c);
+        } else {
+            name_ = QStringFromItemText(name);
+        }
+        return filter.Matches(name_, tree_->TypeOf(name), record.modified, tree_->MethodOf(record.method),
+                              record.crc, {});
+    }
+
+private:
+    std::shared_ptr<const ArchiveTree> tree_;
+    QString prefix_;
+    std::vector<ListItem> folders_;
+    std::vector<std::uint32_t> files_;
+    mutable QString name_;
+};
+
+std::shared_ptr<const ArchiveTree> ArchiveTree::Make(std::shared_ptr<const ItemList> items,
+                                                     FileTypeOf fileType) {
+    return std::shared_ptr<const ArchiveTree>(new ArchiveTree(std::move(items), std::move(fileType)));
+}
+
+ArchiveTree::ArchiveTree(std::shared_ptr<const ItemList> items, FileTypeOf fileType)
+    : items_(std::move(items)), fileType_(std::move(fileType)) {
     folders_.emplace_back();
-    for (std::uint32_t position = 0; position < items.size(); ++position)
+    for (std::uint32_t position = 0; position < items_->size(); ++position)
         Add(position);
 }
 
 void ArchiveTree::Add(std::uint32_t position) {
-    const PelkArchive::ArchiveItem& item = items_[position];
-    const PathParts parts = SplitPath(item.path);
+    const PathParts parts = SplitPath(items_->PathText(position));
     if (parts.name.empty()) return;  // nothing but separators
     if (parts.parentText != lastParentText_) {
         std::uint32_t parent = 0;
         size_t start = 0;
-        const std::wstring_view text = parts.parentText;
+        const std::string_view text = parts.parentText;
         while (start < text.size()) {
             size_t end = start;
             while (end < text.size() && !IsSeparator(text[end]))
@@ -64,7 +160,7 @@ void ArchiveTree::Add(std::uint32_t position) {
         lastParentText_.assign(text);
         lastParent_ = parent;
     }
-    if (item.isDirectory) {
+    if (items_->Record(position).isDirectory) {
         folders_[Child(lastParent_, parts.name)].item = position;
     } else if (parts.trailingSeparator) {
         Child(lastParent_, parts.name);
@@ -73,7 +169,7 @@ void ArchiveTree::Add(std::uint32_t position) {
     }
 }
 
-std::uint32_t ArchiveTree::Child(std::uint32_t parent, std::wstring_view name) {
+std::uint32_t ArchiveTree::Child(std::uint32_t parent, std::string_view name) {
     if (const auto it = children_.find({parent, name}); it != children_.end()) return it->second;
     const auto id = static_cast<std::uint32_t>(folders_.size());
     folders_.emplace_back().name.assign(name);
@@ -85,7 +181,7 @@ std::uint32_t ArchiveTree::Child(std::uint32_t parent, std::wstring_view name) {
 std::uint32_t ArchiveTree::Find(const QString& innerPrefix) const {
     std::uint32_t folder = 0;
     for (const QString& component : innerPrefix.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const std::wstring name = component.toStdWString();
+        const std::string name = ItemList::ItemTextFromWide(component.toStdWString());
         const auto it = children_.find({folder, name});
         if (it == children_.end()) return kNone;
         folder = it->second;
@@ -93,20 +189,29 @@ std::uint32_t ArchiveTree::Find(const QString& innerPrefix) const {
     return folder;
 }
 
-std::vector<ListItem> ArchiveTree::Level(const QString& innerPrefix) const {
-    std::vector<ListItem> rows;
+std::shared_ptr<const RowSource> ArchiveTree::Level(const QString& innerPrefix) const {
     const std::uint32_t id = Find(innerPrefix);
-    if (id == kNone) return rows;
+    if (id == kNone) return std::make_shared<ListedRows>(std::vector<ListItem>());
     const Folder& folder = folders_[id];
-    rows.reserve(folder.files.size() + folder.folders.size());
-    // Folders first, as they are shown: a level listed in the order the rows are shown (as many
-    // archives list their items) then needs no sorting at all. Folders named alike but for case
-    // give one row: the first seen, with the last folder item of any of the names.
+    std::vector<std::uint32_t> files = folder.files;
+    // Archives mostly list a folder's files in order: then they are only checked.
+    const auto less = [this](std::uint32_t a, std::uint32_t b) {
+        return ItemNameLess(ItemName(items_->PathText(a)), ItemName(items_->PathText(b)));
+    };
+    if (!std::is_sorted(files.begin(), files.end(), less)) std::stable_sort(files.begin(), files.end(), less);
+    return std::make_shared<LevelRows>(shared_from_this(), innerPrefix, FolderRows(folder, innerPrefix),
+                                       std::move(files));
+}
+
+// Folders named alike but for case give one row: the first seen, with the last folder item of any
+// of the names.
+std::vector<ListItem> ArchiveTree::FolderRows(const Folder& folder, const QString& innerPrefix) const {
+    std::vector<ListItem> rows;
     QHash<QString, size_t> rowByFoldedName;
-    std::vector<std::uint32_t> itemOfRow;  // by folder row
+    std::vector<std::uint32_t> itemOfRow;
     for (const std::uint32_t child : folder.folders) {
         const Folder& sub = folders_[child];
-        const QString name = FromView(sub.name);
+        const QString name = QStringFromItemText(sub.name);
         const QString key = name.toCaseFolded();
         size_t rowIndex = 0;
         if (const auto it = rowByFoldedName.constFind(key); it != rowByFoldedName.constEnd()) {
@@ -126,43 +231,29 @@ std::vector<ListItem> ArchiveTree::Level(const QString& innerPrefix) const {
     }
     for (size_t i = 0; i < itemOfRow.size(); ++i) {
         if (itemOfRow[i] == kNone) continue;
-        ListItem& row = rows[i];
-        row.modified = items_[itemOfRow[i]].modified;
-        row.archiveIndex = items_[itemOfRow[i]].index;
-    }
-    std::wstring extension;
-    const QString* type = nullptr;
-    const std::wstring* methodText = nullptr;
-    const QString* method = nullptr;
-    for (const std::uint32_t position : folder.files) {
-        const PelkArchive::ArchiveItem& item = items_[position];
-        const PathParts parts = SplitPath(item.path);
-        ListItem& row = rows.emplace_back();
-        row.name = FromView(parts.name);
-        // Neighbouring items mostly share their extension and method: looked up only on a change.
-        if (const std::wstring_view ext = ExtensionOf(parts.name); !type || ext != extension) {
-            extension.assign(ext);
-            auto found = typeByExtension_.find(extension);
-            if (found == typeByExtension_.end())
-                found = typeByExtension_.emplace(extension, fileType_(row.name)).first;
-            type = &found->second;
-        }
-        row.type = *type;
-        row.modified = item.modified;
-        if (!method || item.method != *methodText) {
-            auto found = methods_.find(item.method);
-            if (found == methods_.end())
-                found = methods_.emplace(item.method, QString::fromStdWString(item.method)).first;
-            methodText = &found->first;
-            method = &found->second;
-        }
-        row.method = *method;
-        row.crc = item.crc;
-        row.size = item.size;
-        row.packedSize = item.packedSize;
-        row.archiveIndex = item.index;
-        row.innerPath = innerPrefix.isEmpty() ? row.name : innerPrefix + row.name;
+        const ItemRecord& record = items_->Record(itemOfRow[i]);
+        rows[i].modified = record.modified;
+        rows[i].archiveIndex = record.index;
     }
     SortRows(rows);
     return rows;
+}
+
+// Neighbouring rows mostly share their extension: looked up only on a change.
+const QString& ArchiveTree::TypeOf(std::string_view name) const {
+    const std::string_view extension = ExtensionOf(name);
+    if (lastType_ && extension == lastExtension_) return *lastType_;
+    lastExtension_.assign(extension);
+    auto found = typeByExtension_.find(lastExtension_);
+    if (found == typeByExtension_.end())
+        found = typeByExtension_.emplace(lastExtension_, fileType_(QStringFromItemText(name))).first;
+    lastType_ = &found->second;
+    return *lastType_;
+}
+
+const QString& ArchiveTree::MethodOf(std::uint32_t method) const {
+    if (methods_.empty()) methods_.resize(items_->MethodCount());
+    std::optional<QString>& text = methods_[method];
+    if (!text) text = QString::fromStdWString(items_->MethodText(method));
+    return *text;
 }

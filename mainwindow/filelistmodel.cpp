@@ -15,12 +15,12 @@ void FileListModel::SetRows(Rows rows, std::optional<std::vector<std::uint32_t>>
 
 int FileListModel::RowCount() const {
     if (!rows_) return 0;
-    return static_cast<int>(shown_ ? shown_->size() : rows_->size());
+    return static_cast<int>(shown_ ? shown_->size() : rows_->Count());
 }
 
-const ListItem* FileListModel::Row(int index) const {
-    if (index < 0 || index >= RowCount()) return nullptr;
-    return &(*rows_)[shown_ ? (*shown_)[index] : static_cast<size_t>(index)];
+std::optional<ListItem> FileListModel::Row(int index) const {
+    if (index < 0 || index >= RowCount()) return std::nullopt;
+    return rows_->Row(SourcePosition(index));
 }
 
 void FileListModel::SetItemSize(QSize size) {
@@ -39,13 +39,15 @@ int FileListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
-    const ListItem* row = Row(index.row());
-    if (!row) return {};
-    if (role == Qt::DecorationRole && index.column() == Name) return IconFor(*row);
-    if (role == Qt::SizeHintRole && itemSize_.isValid()) return itemSize_;
-    if (role == Qt::TextAlignmentRole && index.column() == Size)
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    if (index.row() < 0 || index.row() >= RowCount()) return {};
+    // Answered without making the row: views ask these of every row they lay out.
+    if (role == Qt::SizeHintRole) return itemSize_.isValid() ? QVariant(itemSize_) : QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == Size ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    const bool decoration = role == Qt::DecorationRole && index.column() == Name;
+    if (!decoration && role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    const std::optional<ListItem> row = Row(index.row());
+    if (decoration) return IconFor(*row);
     switch (index.column()) {
         case Name:
             return WithVisibleBytes(row->name);
@@ -62,10 +64,9 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
-    const ListItem* row = Row(index.row());
-    if (!row) return Qt::NoItemFlags;
+    if (index.row() < 0 || index.row() >= RowCount()) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (!row->innerPath.isEmpty()) flags |= Qt::ItemIsDragEnabled;
+    if (rows_->IsArchiveRow(SourcePosition(index.row()))) flags |= Qt::ItemIsDragEnabled;
     return flags;
 }
 

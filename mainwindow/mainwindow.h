@@ -24,6 +24,7 @@
 #include "mainwindow/listitem.h"
 #include "mainwindow/locationpopup.h"
 #include "mainwindow/openingprogress.h"
+#include "mainwindow/rowsource.h"
 #include "platform/dui/windowimplbase.h"
 
 class ArchiveTree;
@@ -81,7 +82,7 @@ public:
     // A copy of the rows the list shows (for tests; a level can hold a million rows).
     std::vector<ListItem> VisibleRows() const;
     int VisibleRowCount() const;
-    const ListItem* VisibleRow(int index) const;  // null outside 0..VisibleRowCount()-1
+    std::optional<ListItem> VisibleRow(int index) const;  // none outside 0..VisibleRowCount()-1
     std::vector<int> SelectedRows() const;
     std::vector<QString> SelectedPaths() const;
     std::vector<std::uint32_t> SelectedArchiveIndices() const;
@@ -166,6 +167,7 @@ private:
 
     // The list and its surroundings (mainwindowviews.cpp).
     void ShowRows(std::vector<ListItem> rows);
+    void ShowRows(std::shared_ptr<const RowSource> rows);
     void ApplySearchText();
     void ApplyFilter();
     void NextViewMode();
@@ -227,8 +229,9 @@ private:
     bool dragging_ = false;  // from the start of a drag out until the drop target is done with it
     PelkArchive::NameEncoding nameEncodingChoice_ = PelkArchive::NameEncoding::Automatic;
     // The level's rows, shared with the model, which shows all of them or those the filter kept.
-    std::shared_ptr<const std::vector<ListItem>> allRows_;
-    std::unique_ptr<ArchiveTree> archiveTree_;  // of session_'s items, made when a level is first listed
+    std::shared_ptr<const RowSource> allRows_;
+    std::shared_ptr<const ArchiveTree>
+        archiveTree_;  // of session_'s items, made when a level is first listed
     QString filter_;
     QString statusNote_;  // said after the status line's own text until the window moves
     bool taskPanelVisible_ = false;

@@ -89,7 +89,7 @@ void MainWindow::HoldDragExtractionsForTests(std::chrono::milliseconds hold) {
 void MainWindow::BeginArchiveDrag(int visibleRow) {
     // The window runs on while a drag waits for its target's last word: no second drag meanwhile.
     if (Busy() || dragging_ || !engine_.IsLoaded() || !ShowsArchive()) return;
-    if (!model_->Row(visibleRow)) return;
+    if (visibleRow < 0 || visibleRow >= model_->RowCount()) return;
     auto* selection = detailsView_->selectionModel();
     if (!selection->isRowSelected(visibleRow, {}))
         selection->setCurrentIndex(model_->index(visibleRow, 0),
@@ -139,7 +139,7 @@ std::vector<std::wstring> MainWindow::ExtractForDrag(const std::vector<int>& row
     }
     std::vector<ListItem> items;  // copies: the rows are read again after the window's own loop ran
     for (int row : rows) {
-        if (const ListItem* item = model_->Row(row)) items.push_back(*item);
+        if (const auto item = model_->Row(row)) items.push_back(*item);
     }
     PelkArchive::ExtractOptions options;
     options.destination = folder;

@@ -74,7 +74,7 @@ void MainWindow::GoUp() {
 
 void MainWindow::ActivateItem(int visibleRow) {
     if (Busy()) return;
-    const ListItem* row = model_->Row(visibleRow);
+    const std::optional<ListItem> row = model_->Row(visibleRow);
     if (!row) return;
     switch (location_) {
         case LocationKind::Computer:
@@ -164,7 +164,7 @@ OpeningProgress::View MainWindow::OpeningView() {
 
 void MainWindow::ListArchiveLevel() {
     if (!session_) return;
-    if (!archiveTree_) archiveTree_ = std::make_unique<ArchiveTree>(session_->items, FileTypeName);
+    if (!archiveTree_) archiveTree_ = ArchiveTree::Make(session_->SharedItems(), FileTypeName);
     // The rows shown go before the new level is made, so that two large levels are never held at once.
     allRows_.reset();
     if (model_) model_->SetRows(nullptr);

@@ -52,21 +52,25 @@ int MainWindow::VisibleRowCount() const {
     return model_ ? model_->RowCount() : 0;
 }
 
-const ListItem* MainWindow::VisibleRow(int index) const {
-    return model_ ? model_->Row(index) : nullptr;
+std::optional<ListItem> MainWindow::VisibleRow(int index) const {
+    return model_ ? model_->Row(index) : std::nullopt;
 }
 
 void MainWindow::ShowRows(std::vector<ListItem> rows) {
-    allRows_ = std::make_shared<const std::vector<ListItem>>(std::move(rows));
+    ShowRows(std::make_shared<const ListedRows>(std::move(rows)));
+}
+
+void MainWindow::ShowRows(std::shared_ptr<const RowSource> rows) {
+    allRows_ = std::move(rows);
     ApplyFilter();
 }
 
 std::vector<std::uint32_t> MainWindow::SelectedArchiveIndices() const {
-    if (!ShowsArchive()) return {};
-    std::vector<const ListItem*> rows;
+    if (!ShowsArchive() || !model_->Source()) return {};
+    std::vector<size_t> positions;
     for (int index : SelectedRows())
-        rows.push_back(model_->Row(index));
-    return ArchiveIndicesForRows(rows, session_->items);
+        positions.push_back(model_->SourcePosition(index));
+    return ArchiveIndicesForRows(*model_->Source(), positions, session_->items);
 }
 
 void MainWindow::ApplySearchText() {
@@ -75,13 +79,13 @@ void MainWindow::ApplySearchText() {
 }
 
 void MainWindow::ApplyFilter() {
-    if (!allRows_) allRows_ = std::make_shared<const std::vector<ListItem>>();
+    if (!allRows_) allRows_ = std::make_shared<const ListedRows>(std::vector<ListItem>());
     std::optional<std::vector<std::uint32_t>> shown;
     if (!filter_.isEmpty()) {
         shown.emplace();
         RowFilter filter(filter_);
-        for (std::uint32_t i = 0; i < allRows_->size(); ++i) {
-            if (filter.Matches((*allRows_)[i])) shown->push_back(i);
+        for (std::uint32_t i = 0; i < allRows_->Count(); ++i) {
+            if (allRows_->Passes(i, filter)) shown->push_back(i);
         }
     }
     if (model_) model_->SetRows(allRows_, std::move(shown));
@@ -168,7 +172,7 @@ void MainWindow::UpdateStatusLine() {
     text += QStringLiteral(" · ") + QString::number(visible) +
             (location_ == LocationKind::Computer ? QStringLiteral(" 个位置") : QStringLiteral(" 个项目"));
     if (!filter_.isEmpty())
-        text += QStringLiteral(" (%1/%2)").arg(visible).arg(allRows_ ? allRows_->size() : 0);
+        text += QStringLiteral(" (%1/%2)").arg(visible).arg(allRows_ ? allRows_->Count() : 0);
     if (ShowsVolumeSet()) text += QStringLiteral(" · 分卷压缩包不支持添加或删除");
     if (ShowsArchive()) text += ProblemNote(session_->problems);
     if (!statusNote_.isEmpty()) text += QStringLiteral(" · ") + statusNote_;
@@ -220,7 +224,7 @@ std::vector<int> MainWindow::SelectedRows() const {
 std::vector<QString> MainWindow::SelectedPaths() const {
     std::vector<QString> paths;
     for (int index : SelectedRows()) {
-        if (const ListItem* row = model_->Row(index); row && !row->path.isEmpty()) paths.push_back(row->path);
+        if (const auto row = model_->Row(index); row && !row->path.isEmpty()) paths.push_back(row->path);
     }
     return paths;
 }
@@ -229,7 +233,7 @@ std::optional<QString> MainWindow::SingleSelectedArchive() const {
     if (location_ != LocationKind::Folder) return std::nullopt;
     const auto rows = SelectedRows();
     if (rows.size() != 1) return std::nullopt;
-    const ListItem* row = model_->Row(rows.front());
+    const auto row = model_->Row(rows.front());
     if (!row || row->isFolder || !IsArchiveFile(row->path)) return std::nullopt;
     return row->path;
 }
@@ -238,7 +242,7 @@ void MainWindow::SelectItemByPath(const QString& path) {
     auto* selection = detailsView_->selectionModel();
     selection->clearSelection();
     for (int i = 0; i < VisibleRowCount(); ++i) {
-        const ListItem& row = *model_->Row(i);
+        const ListItem row = *model_->Row(i);
         if (row.path.compare(path, Qt::CaseInsensitive) == 0 || SameFileObject(row.path, path)) {
             const QModelIndex index = model_->index(i, 0);
             selection->setCurrentIndex(index,

@@ -72,22 +72,28 @@ bool RowFilter::HasChars(const char* text, size_t size) const {
 }
 
 bool RowFilter::Matches(const ListItem& row) {
-    if (Has(QStringView(row.name)) || Has(row.type, type_) || Has(row.method, method_)) return true;
-    if (mayBeDate_ && row.modified != 0) {
+    const qsizetype slash = row.path.lastIndexOf(QLatin1Char('/'));
+    return Matches(row.name, row.type, row.modified, row.method, row.crc,
+                   QStringView(row.path).mid(slash + 1));
+}
+
+bool RowFilter::Matches(QStringView name, const QString& type, std::uint64_t modified, const QString& method,
+                        std::uint32_t crc, QStringView lastPathComponent) {
+    if (Has(name) || Has(type, type_) || Has(method, method_)) return true;
+    if (mayBeDate_ && modified != 0) {
         char text[16];
-        if (ListDateChars(row.modified, text)) {
+        if (ListDateChars(modified, text)) {
             if (HasChars(text, sizeof text)) return true;
-        } else if (Has(QStringView(FormatListDate(row.modified)))) {
+        } else if (Has(QStringView(FormatListDate(modified)))) {
             return true;
         }
     }
-    if (mayBeCrc_ && row.crc != 0) {
+    if (mayBeCrc_ && crc != 0) {
         char text[8];
-        CrcChars(row.crc, text);
+        CrcChars(crc, text);
         if (HasChars(text, sizeof text)) return true;
     }
-    const int slash = row.path.lastIndexOf(QLatin1Char('/'));
-    return !row.path.isEmpty() && Has(QStringView(row.path).mid(slash + 1));
+    return !lastPathComponent.isEmpty() && Has(lastPathComponent);
 }
 
 bool RowMatchesFilter(const ListItem& row, const QString& lowerFilter) {

@@ -20,6 +20,9 @@ public:
     // `lowerFilter` is already lower case and not empty.
     explicit RowFilter(QString lowerFilter);
     bool Matches(const ListItem& row);
+    // The same for a row given by its parts (`type` and `method` shared by rows alike).
+    bool Matches(QStringView name, const QString& type, std::uint64_t modified, const QString& method,
+                 std::uint32_t crc, QStringView lastPathComponent);
 
 private:
     // The last shared text matched and the answer: rows of one type or method share one string.

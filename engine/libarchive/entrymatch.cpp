@@ -27,7 +27,7 @@ bool SameItemPath(std::wstring_view listed, std::wstring_view decoded) {
     return true;
 }
 
-std::optional<std::uint32_t> MatchListedItem(const std::vector<ArchiveItem>& items, std::uint32_t next,
+std::optional<std::uint32_t> MatchListedItem(const ItemList& items, std::uint32_t next,
                                              std::wstring_view decodedPath) {
     if (next >= items.size()) return std::nullopt;
     if (decodedPath.empty()) return next;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/archivetypes.h"
+#include "engine/itemlist.h"
 
 namespace PelkArchive {
 
@@ -20,7 +21,7 @@ bool SameItemPath(std::wstring_view listed, std::wstring_view decoded);
 // The index in `items` of the decoder's entry `decodedPath`, looking from position `next` on:
 // `next` itself when its path matches or the decoder could not name the entry (empty path),
 // otherwise the first later item of that path; nullopt when there is none.
-std::optional<std::uint32_t> MatchListedItem(const std::vector<ArchiveItem>& items, std::uint32_t next,
+std::optional<std::uint32_t> MatchListedItem(const ItemList& items, std::uint32_t next,
                                              std::wstring_view decodedPath);
 
 }  // namespace PelkArchive

@@ -162,7 +162,7 @@ private:
     }
 
     const LibarchiveRequest& request_;
-    const std::vector<ArchiveItem>& items_;
+    const ItemList& items_;
     IArchiveExtractCallback* callback_;
     std::vector<bool> wanted_;
     size_t remaining_ = 0;

@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "engine/archivetypes.h"
+#include "engine/itemlist.h"
 #include "engine/sevenzipinterfaces.h"
 
 namespace PelkArchive {
 
 struct LibarchiveRequest {
-    std::vector<std::filesystem::path> volumes;       // the archive, or all volumes of a set in order
-    std::wstring password;                            // handed to libarchive when not empty
-    const std::vector<ArchiveItem>* items = nullptr;  // the listing, by index
-    std::vector<std::uint32_t> indices;               // ascending without repeats; empty for all
+    std::vector<std::filesystem::path> volumes;  // the archive, or all volumes of a set in order
+    std::wstring password;                       // handed to libarchive when not empty
+    const ItemList* items = nullptr;             // the listing, by index
+    std::vector<std::uint32_t> indices;          // ascending without repeats; empty for all
     bool testMode = false;
 };
 

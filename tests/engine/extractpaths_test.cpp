@@ -104,10 +104,10 @@ TEST(DoubledRootFolder, OnlyASingleRootFolderOfTheArchivesNameIsDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DoubledRootFolder("/srv/photos/photos.zip", c.items, c.destination),
+        EXPECT_EQ(DoubledRootFolder("/srv/photos/photos.zip", ItemList(c.items), c.destination),
                   std::filesystem::path(c.dropped));
     }
-    EXPECT_EQ(DoubledRootFolder("/x/photos.7z.001", {file(L"photos/a.jpg")}, "/x/photos"), "photos")
+    EXPECT_EQ(DoubledRootFolder("/x/photos.7z.001", ItemList({file(L"photos/a.jpg")}), "/x/photos"), "photos")
         << "a volume set is named without its volume number";
     EXPECT_EQ(WithoutRootFolder("photos/b/c.jpg", "photos"), "b/c.jpg");
     EXPECT_EQ(WithoutRootFolder("photos", "photos"), "");

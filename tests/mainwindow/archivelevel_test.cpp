@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "mainwindow/archivetree.h"
 #include "mainwindow/rowordering.h"
 #include "tests/support/testsupport.h"
@@ -9,13 +11,14 @@
 namespace {
 
 using PelkArchive::ArchiveItem;
+using PelkArchive::ItemList;
 
 QString PlainType(const QString&) {
     return QStringLiteral("文件");
 }
 
-std::vector<ArchiveItem> Items(std::initializer_list<std::pair<const wchar_t*, bool>> entries) {
-    std::vector<ArchiveItem> items;
+ItemList Items(std::initializer_list<std::pair<const wchar_t*, bool>> entries) {
+    ItemList items;
     for (const auto& [path, folder] : entries) {
         ArchiveItem item;
         item.index = static_cast<std::uint32_t>(items.size());
@@ -28,6 +31,10 @@ std::vector<ArchiveItem> Items(std::initializer_list<std::pair<const wchar_t*, b
 }
 
 // "name:index:date" for each row, folders marked with a trailing "/".
+std::vector<std::string> Describe(const std::vector<ListItem>& rows);
+std::vector<std::string> Describe(const std::shared_ptr<const RowSource>& rows) {
+    return Describe(AllRows(*rows));
+}
 std::vector<std::string> Describe(const std::vector<ListItem>& rows) {
     std::vector<std::string> texts;
     for (const auto& row : rows) {
@@ -69,39 +76,77 @@ TEST(ArchiveLevel, BackslashesCaseAndExactPrefixes) {
 // The window lists every level from one tree made in one pass: each level must list what walking
 // all items for it listed, for any order of the items.
 TEST(ArchiveTree, OneTreeListsEveryLevel) {
-    const auto items = Items({{L"b/x.txt", false},
-                              {L"a/", true},
-                              {L"B\\y.txt", false},
-                              {L"a//deep/z.txt", false},
-                              {L"a/deep/", false},
-                              {L"b/x.txt/", false},
-                              {L"b", true},
-                              {L"/top.txt", false},
-                              {L"b/B/", true},
-                              {L"//", false}});
-    const ArchiveTree tree(items, PlainType);
-    EXPECT_EQ(Describe(tree.Level("")), (Texts{"a/:1:1001", "b/:6:1006", "top.txt:7:1007"}))
+    auto items = Items({{L"b/x.txt", false},
+                        {L"a/", true},
+                        {L"B\\y.txt", false},
+                        {L"a//deep/z.txt", false},
+                        {L"a/deep/", false},
+                        {L"b/x.txt/", false},
+                        {L"b", true},
+                        {L"/top.txt", false},
+                        {L"b/B/", true},
+                        {L"//", false}});
+    const auto tree = ArchiveTree::Make(std::make_shared<ItemList>(std::move(items)), PlainType);
+    EXPECT_EQ(Describe(tree->Level("")), (Texts{"a/:1:1001", "b/:6:1006", "top.txt:7:1007"}))
         << "b and B are one row with the last folder item of either name";
-    EXPECT_EQ(Describe(tree.Level("a/")), Texts{"deep/:-:"}) << "an empty component is skipped";
-    EXPECT_EQ(Describe(tree.Level("a/deep/")), Texts{"z.txt:3:1003"});
-    EXPECT_EQ(Describe(tree.Level("b/")), (Texts{"B/:8:1008", "x.txt/:-:", "x.txt:0:1000"}))
+    EXPECT_EQ(Describe(tree->Level("a/")), Texts{"deep/:-:"}) << "an empty component is skipped";
+    EXPECT_EQ(Describe(tree->Level("a/deep/")), Texts{"z.txt:3:1003"});
+    EXPECT_EQ(Describe(tree->Level("b/")), (Texts{"B/:8:1008", "x.txt/:-:", "x.txt:0:1000"}))
         << "a path ending in a separator names a folder, beside the file of that name";
-    EXPECT_EQ(Describe(tree.Level("B/")), Texts{"y.txt:2:1002"}) << "levels are exact names";
-    EXPECT_TRUE(tree.Level("c/").empty());
-    EXPECT_TRUE(tree.Level("a/deep/z.txt/").empty());
-    EXPECT_EQ(tree.Level("b/")[0].innerPath, QStringLiteral("b/B/"));
-    EXPECT_EQ(tree.Level("b/")[2].innerPath, QStringLiteral("b/x.txt"));
+    EXPECT_EQ(Describe(tree->Level("B/")), Texts{"y.txt:2:1002"}) << "levels are exact names";
+    EXPECT_TRUE(tree->Level("c/")->Count() == 0);
+    EXPECT_TRUE(tree->Level("a/deep/z.txt/")->Count() == 0);
+    EXPECT_EQ(tree->Level("b/")->Row(0).innerPath, QStringLiteral("b/B/"));
+    EXPECT_EQ(tree->Level("b/")->Row(2).innerPath, QStringLiteral("b/x.txt"));
+}
+
+// A level sorts its files from the item list's texts without making rows: the order must be the
+// rows' order (folders first, then names as QString compares them ignoring case, ties kept), and
+// the filter must answer for a file as it answers for its row.
+TEST(ArchiveTree, FilesAreOrderedAndFilteredAsTheirRows) {
+    const QStringList names = {"b.txt", "A.txt",       "a.TXT",  "_x",  "Z",      "ä",     "Ä.txt", "ß",
+                               "ss",    "\u212Aelvin", "kelvin", "k",   "file10", "file9", "File9", "文件",
+                               "a",     "😀",           "a b",    "a-b", "[x]",    "~",     "x.JPG", "y.jpg"};
+    ItemList items;
+    for (int i = 0; i < names.size(); ++i) {
+        ArchiveItem item;
+        item.index = static_cast<std::uint32_t>(i);
+        item.path = (i % 3 ? L"dir/" : L"dir\\") + names[i].toStdWString();
+        item.method = i % 2 ? L"Deflate" : L"Store";
+        item.crc = 0x0A1B2C3Du * static_cast<std::uint32_t>(i);
+        item.modified = 133000000000000000ull + static_cast<std::uint64_t>(i) * 864000000000ull;
+        items.push_back(item);
+    }
+    QStringList expected = names;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    const auto typeOf = [](const QString& name) {
+        return name.endsWith(".txt") ? QStringLiteral("文本文档") : QStringLiteral("文件");
+    };
+    const auto level = ArchiveTree::Make(std::make_shared<ItemList>(std::move(items)), typeOf)->Level("dir/");
+    ASSERT_EQ(level->Count(), static_cast<size_t>(names.size()));
+    for (size_t i = 0; i < level->Count(); ++i) {
+        const ListItem row = level->Row(i);
+        EXPECT_EQ(row.name, expected[static_cast<int>(i)]) << i;
+        EXPECT_EQ(row.innerPath, "dir/" + row.name);
+        EXPECT_EQ(names[static_cast<int>(row.archiveIndex)], row.name);
+    }
+    for (const char* text : {"a", "TXT", "文本", "deflate", "0a1b", "2012", "-05-", "ß", "zz"}) {
+        RowFilter onParts{QString::fromUtf8(text).toLower()}, onRows{QString::fromUtf8(text).toLower()};
+        for (size_t i = 0; i < level->Count(); ++i)
+            EXPECT_EQ(level->Passes(i, onParts), onRows.Matches(level->Row(i))) << text << " " << i;
+    }
 }
 
 TEST(ArchiveLevel, AFolderRowStandsForEverythingBelowIt) {
     const auto items =
         Items({{L"a/", true}, {L"a/b/c.txt", false}, {L"ab.txt", false}, {L"a\\d.txt", false}});
-    const auto rows = BuildArchiveLevel(items, "", PlainType);
-    const ListItem* folder = &rows[0];
-    ASSERT_EQ(folder->name, QStringLiteral("a"));
-    ListItem file;
-    file.archiveIndex = 1;
-    EXPECT_EQ(ArchiveIndicesForRows({folder, &file}, items), (std::vector<std::uint32_t>{0, 1, 3}));
+    const ListedRows rows(BuildArchiveLevel(items, "", PlainType));
+    ASSERT_EQ(rows.Row(0).name, QStringLiteral("a"));
+    ASSERT_EQ(rows.Row(1).name, QStringLiteral("ab.txt"));
+    EXPECT_EQ(ArchiveIndicesForRows(rows, {0, 1}, items), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(ArchiveIndicesForRows(rows, {1}, items), (std::vector<std::uint32_t>{2}));
 
     // The same rule tells whether a level survives a rewrite of the archive.
     EXPECT_EQ(NormalisedFolderPath("\\a\\b\\"), QStringLiteral("a/b"));

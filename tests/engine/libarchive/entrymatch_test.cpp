@@ -6,8 +6,8 @@ namespace {
 
 using namespace PelkArchive;
 
-std::vector<ArchiveItem> Listing(std::initializer_list<const wchar_t*> paths) {
-    std::vector<ArchiveItem> items;
+ItemList Listing(std::initializer_list<const wchar_t*> paths) {
+    ItemList items;
     for (const wchar_t* path : paths) {
         ArchiveItem item;
         item.index = static_cast<std::uint32_t>(items.size());
