@@ -6,6 +6,8 @@ in a cache folder, so that a run again starts at once:
   flat100k  100,000 entries, all but a folder of ten files in the root
   flat1m    1,000,000 entries the same way
   tree1m    1,000,000 files in 1,000 folders of 1,000 (the folders are not stored as entries)
+  shuffled1m  the entries of flat1m in a random order (the same each time), so that a level is
+            really sorted
 Every measurement is a process of its own, its wall time and peak resident memory taken from the
 system when it ends; the commands alternate and the median of the runs is reported:
   7zz l       the peer listing the archive (output thrown away), in the environment as it is (TZ
@@ -16,12 +18,13 @@ system when it ends; the commands alternate and the median of the runs is report
   window      OpenArchive to the listed rows (the main window's own timer; offscreen), and in the same
               process entering a folder, going up, filtering and listing the level again
 
-Usage: bench/million_bench.py [--runs N] [--only flat100k,flat1m,tree1m] [--build DIR] [--cache DIR]
+Usage: bench/million_bench.py [--runs N] [--only flat100k,flat1m,tree1m,shuffled1m] [--build DIR] [--cache DIR]
                               [--open-only]
 (after ./pelk build)
 """
 import argparse
 import os
+import random
 import re
 import shutil
 import statistics
@@ -59,10 +62,17 @@ def tree_names(folders, files):
             yield f"folder{folder:04}/file{number:04}{EXTENSIONS[number % len(EXTENSIONS)]}"
 
 
+def shuffled(names):
+    names = list(names)
+    random.Random(21).shuffle(names)
+    return names
+
+
 ARCHIVES = {
     "flat100k": lambda: flat_names(100_000),
     "flat1m": lambda: flat_names(1_000_000),
     "tree1m": lambda: tree_names(1_000, 1_000),
+    "shuffled1m": lambda: shuffled(flat_names(1_000_000)),
 }
 
 

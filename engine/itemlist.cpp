@@ -22,6 +22,31 @@ int ContinuationBytes(std::uint32_t c) {
     return 6;
 }
 
+size_t EncodedLength(std::wstring_view text) {
+    size_t length = text.size();
+    for (const wchar_t character : text) {
+        const auto c = static_cast<std::uint32_t>(character);
+        if (c >= 0x80) length += static_cast<size_t>(ContinuationBytes(c));
+    }
+    return length;
+}
+
+void Encode(std::wstring_view text, char* out) {
+    for (const wchar_t character : text) {
+        const auto c = static_cast<std::uint32_t>(character);
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        const int following = ContinuationBytes(c);
+        // 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE: one more leading one bit for each continuation byte.
+        const auto lead = static_cast<std::uint8_t>(0xFF00u >> (following + 1));
+        *out++ = static_cast<char>(lead | (following < 6 ? c >> (6 * following) : 0));
+        for (int shift = 6 * (following - 1); shift >= 0; shift -= 6)
+            *out++ = static_cast<char>(0x80 | ((c >> shift) & 0x3F));
+    }
+}
+
 }  // namespace
 
 ItemList::ItemList() : methods_{std::wstring()} {
@@ -69,9 +94,10 @@ void ItemList::push_back(const ArchiveItem& item) {
 }
 
 void ItemList::SetPath(size_t position, std::wstring_view path) {
-    const std::string text = ItemTextFromWide(path);
-    records_[position].pathStart = StoreText(text);
-    records_[position].pathLength = static_cast<std::uint32_t>(text.size());
+    const size_t length = EncodedLength(path);
+    records_[position].pathStart = Reserve(length);
+    records_[position].pathLength = static_cast<std::uint32_t>(length);
+    Encode(path, blocks_.back().get() + (records_[position].pathStart & 0xFFFFFFFFu));
 }
 
 std::string_view ItemList::PathText(size_t position) const {
@@ -80,15 +106,15 @@ std::string_view ItemList::PathText(size_t position) const {
     return {block + (record.pathStart & 0xFFFFFFFFu), record.pathLength};
 }
 
-std::uint64_t ItemList::StoreText(std::string_view text) {
-    if (blocks_.empty() || blockSize_ - blockUsed_ < text.size()) {
-        blockSize_ = std::max(kBlockSize, text.size());
-        blocks_.push_back(std::make_unique<char[]>(blockSize_));
+// Room for `length` bytes at the end of the last block (a new one when they do not fit).
+std::uint64_t ItemList::Reserve(size_t length) {
+    if (blocks_.empty() || blockSize_ - blockUsed_ < length) {
+        blockSize_ = std::max(kBlockSize, length);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
         blockUsed_ = 0;
     }
-    std::memcpy(blocks_.back().get() + blockUsed_, text.data(), text.size());
     const std::uint64_t start = (static_cast<std::uint64_t>(blocks_.size() - 1) << 32) | blockUsed_;
-    blockUsed_ += text.size();
+    blockUsed_ += length;
     return start;
 }
 
@@ -104,31 +130,18 @@ std::uint32_t ItemList::MethodNumber(const std::wstring& method) {
 }
 
 std::string ItemList::ItemTextFromWide(std::wstring_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (const wchar_t character : text) {
-        const auto c = static_cast<std::uint32_t>(character);
-        if (c < 0x80) {
-            bytes.push_back(static_cast<char>(c));
-            continue;
-        }
-        const int following = ContinuationBytes(c);
-        // 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE: one more leading one bit for each continuation byte.
-        const auto lead = static_cast<std::uint8_t>(0xFF00u >> (following + 1));
-        bytes.push_back(static_cast<char>(lead | (following < 6 ? c >> (6 * following) : 0)));
-        for (int shift = 6 * (following - 1); shift >= 0; shift -= 6)
-            bytes.push_back(static_cast<char>(0x80 | ((c >> shift) & 0x3F)));
-    }
+    std::string bytes(EncodedLength(text), '\0');
+    Encode(text, bytes.data());
     return bytes;
 }
 
 std::wstring ItemList::WideFromItemText(std::string_view text) {
-    std::wstring wide;
-    wide.reserve(text.size());
+    std::wstring wide(text.size(), L'\0');  // never fewer bytes than characters
+    wchar_t* out = wide.data();
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<std::uint8_t>(text[i++]);
         if (lead < 0x80) {
-            wide.push_back(static_cast<wchar_t>(lead));
+            *out++ = static_cast<wchar_t>(lead);
             continue;
         }
         int following = 1;
@@ -137,8 +150,9 @@ std::wstring ItemList::WideFromItemText(std::string_view text) {
         std::uint32_t c = following < 6 ? lead & (0x3F >> following) : 0;
         for (int k = 0; k < following && i < text.size(); ++k)
             c = (c << 6) | (static_cast<std::uint8_t>(text[i++]) & 0x3F);
-        wide.push_back(static_cast<wchar_t>(c));
+        *out++ = static_cast<wchar_t>(c);
     }
+    wide.resize(static_cast<size_t>(out - wide.data()));
     return wide;
 }
 

@@ -100,7 +100,7 @@ public:
     static std::wstring WideFromItemText(std::string_view text);
 
 private:
-    std::uint64_t StoreText(std::string_view text);
+    std::uint64_t Reserve(size_t length);
     std::uint32_t MethodNumber(const std::wstring& method);
 
     std::vector<ItemRecord> records_;

@@ -193,14 +193,27 @@ std::shared_ptr<const RowSource> ArchiveTree::Level(const QString& innerPrefix) 
     const std::uint32_t id = Find(innerPrefix);
     if (id == kNone) return std::make_shared<ListedRows>(std::vector<ListItem>());
     const Folder& folder = folders_[id];
+    return std::make_shared<LevelRows>(shared_from_this(), innerPrefix, FolderRows(folder, innerPrefix),
+                                       SortedFiles(folder));
+}
+
+std::vector<std::uint32_t> ArchiveTree::SortedFiles(const Folder& folder) const {
     std::vector<std::uint32_t> files = folder.files;
     // Archives mostly list a folder's files in order: then they are only checked.
     const auto less = [this](std::uint32_t a, std::uint32_t b) {
         return ItemNameLess(ItemName(items_->PathText(a)), ItemName(items_->PathText(b)));
     };
-    if (!std::is_sorted(files.begin(), files.end(), less)) std::stable_sort(files.begin(), files.end(), less);
-    return std::make_shared<LevelRows>(shared_from_this(), innerPrefix, FolderRows(folder, innerPrefix),
-                                       std::move(files));
+    if (std::is_sorted(files.begin(), files.end(), less)) return files;
+    // Otherwise each name is found once, not at every comparison.
+    std::vector<std::pair<std::string_view, std::uint32_t>> named;
+    named.reserve(files.size());
+    for (const std::uint32_t position : files)
+        named.emplace_back(ItemName(items_->PathText(position)), position);
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return ItemNameLess(a.first, b.first); });
+    for (size_t i = 0; i < named.size(); ++i)
+        files[i] = named[i].second;
+    return files;
 }
 
 // Folders named alike but for case give one row: the first seen, with the last folder item of any

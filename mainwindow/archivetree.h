@@ -61,6 +61,7 @@ private:
     std::uint32_t Child(std::uint32_t parent, std::string_view name);
     std::uint32_t Find(const QString& innerPrefix) const;
     std::vector<ListItem> FolderRows(const Folder& folder, const QString& innerPrefix) const;
+    std::vector<std::uint32_t> SortedFiles(const Folder& folder) const;
     // Texts rows share: one string per file type and per method.
     const QString& TypeOf(std::string_view name) const;
     const QString& MethodOf(std::uint32_t method) const;
