@@ -1,7 +1,6 @@
 #include "engine/itemlist.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace PelkArchive {
 

@@ -67,21 +67,19 @@ bool ItemNameLess(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-// A level: its folder rows made when it is listed, its files as positions in the item list.
+// A level: its folder rows made when it is listed, its files the folder's positions in the item
+// list, in the order shown (the tree keeps them, a level only refers to them).
 class ArchiveTree::LevelRows : public RowSource {
 public:
-    LevelRows(std::shared_ptr<const ArchiveTree> tree, QString prefix, std::vector<ListItem> folders,
-              std::vector<std::uint32_t> files)
-        : tree_(std::move(tree)),
-          prefix_(std::move(prefix)),
-          folders_(std::move(folders)),
-          files_(std::move(files)) {}
+    LevelRows(std::shared_ptr<const ArchiveTree> tree, const Folder& folder, QString prefix,
+              std::vector<ListItem> folders)
+        : tree_(std::move(tree)), folder_(folder), prefix_(std::move(prefix)), folders_(std::move(folders)) {}
 
-    size_t Count() const override { return folders_.size() + files_.size(); }
+    size_t Count() const override { return folders_.size() + Files().size(); }
 
     ListItem Row(size_t position) const override {
         if (position < folders_.size()) return folders_[position];
-        const std::uint32_t item = files_[position - folders_.size()];
+        const std::uint32_t item = Files()[position - folders_.size()];
         const ItemRecord& record = tree_->items_->Record(item);
         const std::string_view name = ItemName(tree_->items_->PathText(item));
         ListItem row;
@@ -100,15 +98,47 @@ public:
     bool IsFolder(size_t position) const override { return position < folders_.size(); }
     std::uint32_t ArchiveIndex(size_t position) const override {
         if (position < folders_.size()) return folders_[position].archiveIndex;
-        return tree_->items_->Record(files_[position - folders_.size()]).index;
+        return tree_->items_->Record(Files()[position - folders_.size()]).index;
     }
     bool IsArchiveRow(size_t) const override { return true; }
 
-    // The name goes into one buffer used for every row, so a search of a million rows allocates
-    // nothing per row.
     bool Passes(size_t position, RowFilter& filter) const override {
         if (position < folders_.size()) return filter.Matches(folders_[position]);
-        const std::uint32_t item = files_[position - folders_.size()];
+        return FilePasses(Files()[position - folders_.size()], filter);
+    }
+
+    // The files are matched in the order the item list keeps them, which is the order of their
+    // memory: a level sorted out of that order would otherwise read a million records and names at
+    // random. The answers are then read in the order shown.
+    std::vector<std::uint32_t> Matching(RowFilter& filter) const override {
+        std::vector<std::uint32_t> shown;
+        for (std::uint32_t row = 0; row < folders_.size(); ++row) {
+            if (filter.Matches(folders_[row])) shown.push_back(row);
+        }
+        const auto first = static_cast<std::uint32_t>(folders_.size());
+        if (folder_.sortedFiles.empty()) {
+            for (std::uint32_t i = 0; i < folder_.files.size(); ++i) {
+                if (FilePasses(folder_.files[i], filter)) shown.push_back(first + i);
+            }
+            return shown;
+        }
+        std::vector<bool> passes(tree_->items_->size());
+        for (const std::uint32_t item : folder_.files)
+            passes[item] = FilePasses(item, filter);
+        for (std::uint32_t i = 0; i < folder_.sortedFiles.size(); ++i) {
+            if (passes[folder_.sortedFiles[i]]) shown.push_back(first + i);
+        }
+        return shown;
+    }
+
+private:
+    const std::vector<std::uint32_t>& Files() const {
+        return folder_.sortedFiles.empty() ? folder_.files : folder_.sortedFiles;
+    }
+
+    // The name goes into one buffer used for every row, so a search of a million rows allocates
+    // nothing per row.
+    bool FilePasses(std::uint32_t item, RowFilter& filter) const {
         const ItemRecord& record = tree_->items_->Record(item);
         const std::string_view name = ItemName(tree_->items_->PathText(item));
         if (IsAscii(name)) {
@@ -123,11 +153,10 @@ public:
                               record.crc, {});
     }
 
-private:
-    std::shared_ptr<const ArchiveTree> tree_;
+    std::shared_ptr<const ArchiveTree> tree_;  // keeps `folder_` and the item list alive
+    const Folder& folder_;
     QString prefix_;
     std::vector<ListItem> folders_;
-    std::vector<std::uint32_t> files_;
     mutable QString name_;
 };
 
@@ -193,27 +222,37 @@ std::shared_ptr<const RowSource> ArchiveTree::Level(const QString& innerPrefix) 
     const std::uint32_t id = Find(innerPrefix);
     if (id == kNone) return std::make_shared<ListedRows>(std::vector<ListItem>());
     const Folder& folder = folders_[id];
-    return std::make_shared<LevelRows>(shared_from_this(), innerPrefix, FolderRows(folder, innerPrefix),
-                                       SortedFiles(folder));
+    SortFiles(folder);
+    return std::make_shared<LevelRows>(shared_from_this(), folder, innerPrefix,
+                                       FolderRows(folder, innerPrefix));
 }
 
-std::vector<std::uint32_t> ArchiveTree::SortedFiles(const Folder& folder) const {
-    std::vector<std::uint32_t> files = folder.files;
-    // Archives mostly list a folder's files in order: then they are only checked.
+// Archives mostly list a folder's files in order: then they are only checked, once. Otherwise the
+// order is found once, each name looked up once, and kept for every later listing of the level.
+void ArchiveTree::SortFiles(const Folder& folder) const {
+    if (folder.filesOrdered) return;
+    folder.filesOrdered = true;
     const auto less = [this](std::uint32_t a, std::uint32_t b) {
         return ItemNameLess(ItemName(items_->PathText(a)), ItemName(items_->PathText(b)));
     };
-    if (std::is_sorted(files.begin(), files.end(), less)) return files;
-    // Otherwise each name is found once, not at every comparison.
-    std::vector<std::pair<std::string_view, std::uint32_t>> named;
-    named.reserve(files.size());
-    for (const std::uint32_t position : files)
-        named.emplace_back(ItemName(items_->PathText(position)), position);
-    std::stable_sort(named.begin(), named.end(),
-                     [](const auto& a, const auto& b) { return ItemNameLess(a.first, b.first); });
-    for (size_t i = 0; i < named.size(); ++i)
-        files[i] = named[i].second;
-    return files;
+    if (std::is_sorted(folder.files.begin(), folder.files.end(), less)) return;
+    struct Named {
+        const char* name;
+        std::uint32_t size;
+        std::uint32_t position;
+    };
+    std::vector<Named> named;
+    named.reserve(folder.files.size());
+    for (const std::uint32_t position : folder.files) {
+        const std::string_view name = ItemName(items_->PathText(position));
+        named.push_back({name.data(), static_cast<std::uint32_t>(name.size()), position});
+    }
+    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        return ItemNameLess({a.name, a.size}, {b.name, b.size});
+    });
+    folder.sortedFiles.reserve(named.size());
+    for (const Named& entry : named)
+        folder.sortedFiles.push_back(entry.position);
 }
 
 // Folders named alike but for case give one row: the first seen, with the last folder item of any

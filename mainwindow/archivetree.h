@@ -43,7 +43,11 @@ private:
         std::string name;            // in the item list's text form
         std::uint32_t item = kNone;  // position of the last folder item naming this folder
         std::vector<std::uint32_t> folders;
-        std::vector<std::uint32_t> files;  // positions of the items in the folder
+        std::vector<std::uint32_t> files;  // positions of the items in the folder, in list order
+        // Made when the level is first listed: whether `files` were put in row order, and that
+        // order when it is not theirs.
+        mutable bool filesOrdered = false;
+        mutable std::vector<std::uint32_t> sortedFiles;
     };
     struct ChildKey {
         std::uint32_t parent;
@@ -61,7 +65,7 @@ private:
     std::uint32_t Child(std::uint32_t parent, std::string_view name);
     std::uint32_t Find(const QString& innerPrefix) const;
     std::vector<ListItem> FolderRows(const Folder& folder, const QString& innerPrefix) const;
-    std::vector<std::uint32_t> SortedFiles(const Folder& folder) const;
+    void SortFiles(const Folder& folder) const;
     // Texts rows share: one string per file type and per method.
     const QString& TypeOf(std::string_view name) const;
     const QString& MethodOf(std::uint32_t method) const;

@@ -82,11 +82,8 @@ void MainWindow::ApplyFilter() {
     if (!allRows_) allRows_ = std::make_shared<const ListedRows>(std::vector<ListItem>());
     std::optional<std::vector<std::uint32_t>> shown;
     if (!filter_.isEmpty()) {
-        shown.emplace();
         RowFilter filter(filter_);
-        for (std::uint32_t i = 0; i < allRows_->Count(); ++i) {
-            if (allRows_->Passes(i, filter)) shown->push_back(i);
-        }
+        shown = allRows_->Matching(filter);
     }
     if (model_) model_->SetRows(allRows_, std::move(shown));
     UpdateStatusLine();

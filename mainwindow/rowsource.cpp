@@ -6,6 +6,14 @@ bool RowSource::Passes(size_t position, RowFilter& filter) const {
     return filter.Matches(Row(position));
 }
 
+std::vector<std::uint32_t> RowSource::Matching(RowFilter& filter) const {
+    std::vector<std::uint32_t> shown;
+    for (size_t position = 0; position < Count(); ++position) {
+        if (Passes(position, filter)) shown.push_back(static_cast<std::uint32_t>(position));
+    }
+    return shown;
+}
+
 bool ListedRows::Passes(size_t position, RowFilter& filter) const {
     return filter.Matches(rows_[position]);
 }

@@ -24,6 +24,8 @@ public:
     virtual bool IsArchiveRow(size_t position) const { return !Row(position).innerPath.isEmpty(); }
     // Whether the row passes the search filter (RowFilter::Matches on the row).
     virtual bool Passes(size_t position, RowFilter& filter) const;
+    // The positions of the rows that pass, ascending.
+    virtual std::vector<std::uint32_t> Matching(RowFilter& filter) const;
 };
 
 // Rows listed once and kept whole: a folder of the file system, the drive list.

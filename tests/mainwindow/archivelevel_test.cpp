@@ -133,9 +133,14 @@ TEST(ArchiveTree, FilesAreOrderedAndFilteredAsTheirRows) {
         EXPECT_EQ(names[static_cast<int>(row.archiveIndex)], row.name);
     }
     for (const char* text : {"a", "TXT", "文本", "deflate", "0a1b", "2012", "-05-", "ß", "zz"}) {
-        RowFilter onParts{QString::fromUtf8(text).toLower()}, onRows{QString::fromUtf8(text).toLower()};
-        for (size_t i = 0; i < level->Count(); ++i)
+        const QString filter = QString::fromUtf8(text).toLower();
+        RowFilter onParts(filter), onRows(filter), onLevel(filter);
+        std::vector<std::uint32_t> passing;
+        for (size_t i = 0; i < level->Count(); ++i) {
             EXPECT_EQ(level->Passes(i, onParts), onRows.Matches(level->Row(i))) << text << " " << i;
+            if (onRows.Matches(level->Row(i))) passing.push_back(static_cast<std::uint32_t>(i));
+        }
+        EXPECT_EQ(level->Matching(onLevel), passing) << text << ": the level matches in list order";
     }
 }
 
