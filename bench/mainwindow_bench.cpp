@@ -1,6 +1,6 @@
 // Time from NavigateToFolder and from OpenArchive to listed rows, with the peak memory of the
 // process; for an archive also entering its first folder, going up, filtering and listing the level
-// again (which sorts it), each to the listed rows.
+// again (in the order found when it was first listed), each to the listed rows.
 //   QT_QPA_PLATFORM=offscreen build/bin/mainwindow_bench folder|archive|browse PATH [FILTER]
 // Each case runs in its own process so that the peak memory is that case's alone. "browse" opens
 // the archive and then times the steps on its levels; FILTER defaults to "7".
@@ -70,7 +70,7 @@ void Browse(MainWindow& window, const QString& filter) {
     search->setText(filter);
     Measure("filter", window, [&] { button->click(); });
     Measure("filter cleared", window, [&] { search->clear(); });
-    Measure("refresh (level sorted)", window, [&] { refresh->click(); });
+    Measure("listed again (refresh)", window, [&] { refresh->click(); });
 }
 
 }  // namespace

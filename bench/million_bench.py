@@ -35,7 +35,7 @@ import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXTENSIONS = (".txt", ".jpg", ".c", ".json", ".png", ".html", ".md", ".so")
-WINDOW_STEPS = ("OpenArchive", "enter folder", "up", "filter", "filter cleared", "refresh (level sorted)")
+WINDOW_STEPS = ("OpenArchive", "enter folder", "up", "filter", "filter cleared", "listed again (refresh)")
 
 
 def write_archive(path, names):
