@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "engine/archivesession.h"
 #include "mainwindow/archivetree.h"
 #include "mainwindow/rowordering.h"
 #include "tests/support/testsupport.h"
@@ -142,6 +143,23 @@ TEST(ArchiveTree, FilesAreOrderedAndFilteredAsTheirRows) {
         }
         EXPECT_EQ(level->Matching(onLevel), passing) << text << ": the level matches in list order";
     }
+}
+
+// The window keeps showing a level while an update closes the session and replaces the archive:
+// the level's rows must stay readable after the session is gone.
+TEST(ArchiveTree, ALevelOutlivesTheSessionThatListedIt) {
+    PelkTest::TempDir temp;
+    PelkTest::WriteFile(temp / "src" / "报告.txt", "report");
+    PelkTest::RunOrFail({"7zz", "a", "-bd", "-tzip", (temp / "a.zip").string(), "报告.txt"}, temp / "src");
+    std::unique_ptr<PelkArchive::ArchiveSession> session;
+    ASSERT_TRUE(PelkTest::LoadedEngine().Open(temp / "a.zip", session, L"").Ok());
+    auto tree = ArchiveTree::Make(session->SharedItems(), PlainType);
+    const auto level = tree->Level("");
+    tree.reset();
+    session.reset();
+    ASSERT_EQ(level->Count(), 1u);
+    EXPECT_EQ(level->Row(0).name, QStringLiteral("报告.txt"));
+    EXPECT_EQ(level->Row(0).size, 6u);
 }
 
 TEST(ArchiveLevel, AFolderRowStandsForEverythingBelowIt) {
