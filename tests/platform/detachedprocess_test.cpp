@@ -25,14 +25,24 @@ std::string WaitForFile(const std::filesystem::path& file) {
 
 TEST(DetachedProcess, RunsTheArgumentVectorInTheFolder) {
     PelkTest::TempDir dir;
-    // The program lists its arguments, its folder and its open descriptors, then renames its
-    // output into place.
-    const std::string script =
-        "printf '%s|' \"$@\" > out.tmp; pwd >> out.tmp; ls /proc/$$/fd | sort -n | tr '\\n' ' ' >> out.tmp;"
-        " mv out.tmp out";
+    // The program writes its arguments, its folder and its open descriptors, then renames its
+    // output into place. It probes the descriptors without opening any itself: a shell listing
+    // /proc would see those it holds while it sets up a pipeline or a redirection.
+    const std::string program =
+        "import os, sys\n"
+        "fds = []\n"
+        "for fd in range(256):\n"
+        "    try:\n"
+        "        os.fstat(fd)\n"
+        "        fds.append(str(fd) + ' ')\n"
+        "    except OSError:\n"
+        "        pass\n"
+        "with open('out.tmp', 'w') as out:\n"
+        "    out.write('|'.join(sys.argv[1:]) + '|' + os.getcwd() + '\\n' + ''.join(fds))\n"
+        "os.rename('out.tmp', 'out')\n";
     const int inherited = ::open("/dev/null", O_RDONLY);  // not close-on-exec: must not reach it
     const DWORD error =
-        StartDetachedProcess("/bin/sh", {"-c", script, "sh", "a b", "\"q\"", "-x", "l\nf"}, dir.Path());
+        StartDetachedProcess("/usr/bin/python3", {"-c", program, "a b", "\"q\"", "-x", "l\nf"}, dir.Path());
     ::close(inherited);
     ASSERT_EQ(error, ERROR_SUCCESS);
     EXPECT_EQ(WaitForFile(dir / "out"), "a b|\"q\"|-x|l\nf|" + dir.Path().native() + "\n0 1 2 ")
