@@ -65,7 +65,6 @@ public:
         }
         bool operator==(const Iterator& other) const { return position_ == other.position_; }
         bool operator!=(const Iterator& other) const { return position_ != other.position_; }
-        size_t Position() const { return position_; }
 
     private:
         const ItemList* list_;

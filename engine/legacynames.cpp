@@ -49,7 +49,9 @@ void LegacyNames::Collect(std::wstring_view formatName, IInArchive* handler, con
     if (!StoresByteNames(formatName)) return;
     for (std::uint32_t position = 0; position < items.size(); ++position) {
         const std::string_view text = items.PathText(position);
-        if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; })) continue;  // ASCII
+        if (std::all_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;  // ASCII
         const std::wstring path = ItemList::WideFromItemText(text);
         if (!HoldsUndecodedBytes(path) || FlaggedUtf8(handler, items.Record(position).index)) continue;
         indices_.push_back(position);

@@ -41,13 +41,13 @@ std::string_view ExtensionOf(std::string_view name) {
     return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot + 1);
 }
 
-}  // namespace
-
+// An item text (the item list's form) as a QString.
 QString QStringFromItemText(std::string_view text) {
     if (IsAscii(text)) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     return QString::fromStdWString(ItemList::WideFromItemText(text));
 }
 
+// The last component of an item path (trailing separators left out).
 std::string_view ItemName(std::string_view path) {
     return SplitPath(path).name;
 }
@@ -66,6 +66,8 @@ bool ItemNameLess(std::string_view a, std::string_view b) {
     }
     return a.size() < b.size();
 }
+
+}  // namespace
 
 // A level: its folder rows made when it is listed, its files the folder's positions in the item
 // list, in the order shown (the tree keeps them, a level only refers to them).

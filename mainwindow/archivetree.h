@@ -83,10 +83,3 @@ private:
     mutable const QString* lastType_ = nullptr;
     mutable std::vector<std::optional<QString>> methods_;  // by method number, made when first asked for
 };
-
-// An item text (PelkArchive::ItemList's form) as a QString.
-QString QStringFromItemText(std::string_view text);
-// The last component of an item path (trailing separators left out).
-std::string_view ItemName(std::string_view path);
-// The order of rows by name (mainwindow/rowordering.h) for names in the item list's text form.
-bool ItemNameLess(std::string_view a, std::string_view b);

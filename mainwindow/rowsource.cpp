@@ -2,10 +2,6 @@
 
 #include "mainwindow/rowordering.h"
 
-bool RowSource::Passes(size_t position, RowFilter& filter) const {
-    return filter.Matches(Row(position));
-}
-
 std::vector<std::uint32_t> RowSource::Matching(RowFilter& filter) const {
     std::vector<std::uint32_t> shown;
     for (size_t position = 0; position < Count(); ++position) {

@@ -19,11 +19,11 @@ public:
     // The row at `position` (below Count()), made for the caller.
     virtual ListItem Row(size_t position) const = 0;
     // Parts of a row without making it: for selections and the list's flags.
-    virtual bool IsFolder(size_t position) const { return Row(position).isFolder; }
-    virtual std::uint32_t ArchiveIndex(size_t position) const { return Row(position).archiveIndex; }
-    virtual bool IsArchiveRow(size_t position) const { return !Row(position).innerPath.isEmpty(); }
+    virtual bool IsFolder(size_t position) const = 0;
+    virtual std::uint32_t ArchiveIndex(size_t position) const = 0;
+    virtual bool IsArchiveRow(size_t position) const = 0;
     // Whether the row passes the search filter (RowFilter::Matches on the row).
-    virtual bool Passes(size_t position, RowFilter& filter) const;
+    virtual bool Passes(size_t position, RowFilter& filter) const = 0;
     // The positions of the rows that pass, ascending.
     virtual std::vector<std::uint32_t> Matching(RowFilter& filter) const;
 };
